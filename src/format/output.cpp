@@ -20,20 +20,26 @@ struct Digits {
   std::int64_t exponent;  // wide enough for any scale factor
 };
 
-// The digits are read off the scaled double exactly: s is held as an integer
-// count of 2^-52, so taking each digit and multiplying the rest by ten loses
-// nothing.
-void generate_digits(double x, Digits& out) {
-  // x comes from a float, so it is a normal double.
+// 10^0 to 10^22 are exact doubles; the rare scale beyond takes the table.
+constexpr double k_exact_powers[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double ten_to(int n) { return n < 23 ? k_exact_powers[n] : power_of_ten(n); }
+
+// A positive normal x scaled into [1, 10): x / 10^q or x * 10^-q in double
+// precision with rounding to nearest, q from the binary exponent and then
+// set right by one step where that estimate was one too low.
+double scale_to_first_digit(double x, int& q) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &x, sizeof bits);
   int e2 = static_cast<int>(bits >> 52) - 1023;
-  int q = (e2 * 1233) >> 12;  // floor(e2 * 1233 / 4096)
+  q = (e2 * 1233) >> 12;  // floor(e2 * 1233 / 4096)
   double s = x;
   if (q > 0) {
-    s = x / power_of_ten(q);
+    s = x / ten_to(q);
   } else if (q < 0) {
-    s = x * power_of_ten(-q);
+    s = x * ten_to(-q);
   }
   if (s >= 10.0) {
     s /= 10.0;
@@ -43,13 +49,28 @@ void generate_digits(double x, Digits& out) {
     s *= 10.0;
     --q;
   }
-  // 1 <= s < 10: its binary exponent is 0 to 3, so its mantissa shifted by
-  // that exponent is s in units of 2^-52, exactly.
-  constexpr int k_fraction_bits = 52;
-  constexpr std::uint64_t k_one = std::uint64_t{1} << k_fraction_bits;
+  return s;
+}
+
+constexpr int k_fraction_bits = 52;
+constexpr std::uint64_t k_one = std::uint64_t{1} << k_fraction_bits;
+
+// 1 <= s < 10: its binary exponent is 0 to 3, so its mantissa shifted by
+// that exponent is s in units of 2^-52, exactly.
+std::uint64_t fixed_point(double s) {
+  std::uint64_t bits = 0;
   std::memcpy(&bits, &s, sizeof bits);
   int shift = static_cast<int>(bits >> 52) - 1023;
-  std::uint64_t scaled = ((bits & (k_one - 1)) | k_one) << shift;
+  return ((bits & (k_one - 1)) | k_one) << shift;
+}
+
+// The digits are read off the scaled double exactly: s is held as an integer
+// count of 2^-52, so taking each digit and multiplying the rest by ten loses
+// nothing.
+void generate_digits(double x, Digits& out) {
+  // x comes from a float, so it is a normal double.
+  int q = 0;
+  std::uint64_t scaled = fixed_point(scale_to_first_digit(x, q));
   for (std::uint8_t& digit : out.digit) {
     digit = static_cast<std::uint8_t>(scaled >> k_fraction_bits);
     scaled = (scaled & (k_one - 1)) * 10;
@@ -137,7 +158,130 @@ void append_special(float value, std::int32_t w, bool minimal, bool sign_plus,
   append_justified({text, n + 3}, w, minimal, out);
 }
 
+// The text of an F field in its longest form, and which of its parts may go
+// when the width is short.
+struct FixedText {
+  std::int64_t length = 0;
+  bool has_zero = false;   // a "0" before the point that may be dropped
+  bool has_blank = false;  // a leading blank kept for a sign not printed
+};
+
+// How a text fits its field: the blanks before it and the parts it keeps,
+// or asterisks.
+struct Fit {
+  bool is_stars = false;
+  std::int64_t blanks = 0;
+  bool keeps_zero = false;
+  bool keeps_blank = false;
+};
+
+// A text too long for w first drops its zero before the point, then its
+// leading blank; still too long, the field is w asterisks. A minimal width
+// takes the text without the leading blank and puts nothing before it.
+Fit fit_fixed_text(const FixedText& text, std::int32_t w, bool minimal) {
+  Fit fit{false, 0, text.has_zero, text.has_blank && !minimal};
+  if (minimal) {
+    return fit;
+  }
+  std::int64_t length = text.length;
+  if (length > w && fit.keeps_zero) {
+    fit.keeps_zero = false;
+    --length;
+  }
+  if (length > w && fit.keeps_blank) {
+    fit.keeps_blank = false;
+    --length;
+  }
+  fit.is_stars = length > w;
+  fit.blanks = w - length;
+  return fit;
+}
+
+// Appends the blanks of a fitting text and makes room for the text; null
+// when the field is asterisks, which are then appended.
+char* start_fixed_field(const FixedText& text, const Fit& fit, std::int32_t w,
+                        std::string& out) {
+  if (fit.is_stars) {
+    append_stars(w, out);
+    return nullptr;
+  }
+  std::int64_t length = text.length - (text.has_zero && !fit.keeps_zero) -
+                        (text.has_blank && !fit.keeps_blank);
+  char* p = extend(out, fit.blanks + length);
+  p = fill(p, fit.blanks, ' ');
+  if (fit.keeps_blank) {
+    *p++ = ' ';
+  }
+  return p;
+}
+
+// "00" to "99": two digits at a time, one step per pair.
+constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+char* put_pair(char* p, std::uint32_t pair) {
+  std::memcpy(p, k_digit_pairs + 2 * pair, 2);
+  return p + 2;
+}
+
+// The value of x rounded at the fourth place, in units of 10^-4, as the
+// digit rule rounds it: on the digits of the scaled double, ties away from
+// zero. x is below 100, so at most six digits count and the seven-digit
+// limit never applies.
+std::uint32_t f74_units(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (((static_cast<int>(bits >> 52) - 1023) * 1233) >> 12 < -6) {
+    return 0;  // no digit reaches the fourth place, nor rounds into it
+  }
+  int q = 0;
+  const std::uint64_t s = fixed_point(scale_to_first_digit(x, q));
+  const int digits = q + 5;  // d + E, with E = q + 1
+  if (digits < 0) {
+    return 0;
+  }
+  if (digits == 0) {
+    return s >= 5 * k_one ? 1 : 0;  // the first digit rounds
+  }
+  // floor(s * 10^(digits-1) + 1/2), in two halves so that nothing overflows.
+  constexpr std::uint64_t k_powers[] = {1, 10, 100, 1000, 10000, 100000};
+  const std::uint64_t power = k_powers[digits - 1];
+  const std::uint64_t high = (s >> 20) * power;
+  const std::uint64_t low = (s & ((1u << 20) - 1)) * power + (k_one >> 1);
+  return static_cast<std::uint32_t>((high + (low >> 20)) >> 32);
+}
+
 }  // namespace
+
+bool put_f74_field(float value, char* field) {
+  if (!std::isfinite(value)) {
+    return false;
+  }
+  const bool negative = value < 0.0f;  // a negative zero is zero
+  const double x = std::fabs(static_cast<double>(value));
+  const std::uint32_t units = x < 100.0 ? f74_units(x) : 1000000;
+  if (units == 0) {
+    std::memcpy(field, " 0.0000", 7);  // no sign for what rounds to zero
+    return true;
+  }
+  if (units >= (negative ? 100000u : 1000000u)) {
+    std::memset(field, '*', 7);
+    return true;
+  }
+  const std::uint32_t whole = units / 10000;
+  const std::uint32_t fraction = units % 10000;
+  put_pair(field, whole);
+  if (negative) {
+    field[0] = '-';
+  } else if (whole < 10) {
+    field[0] = ' ';
+  }
+  field[2] = '.';
+  put_pair(put_pair(field + 3, fraction / 100), fraction % 100);
+  return true;
+}
 
 void append_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
                           bool minimal, bool sign_plus, std::string& out) {
@@ -148,9 +292,16 @@ void append_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
   if (value < 0) {
     magnitude = 0u - magnitude;
   }
-  while (magnitude != 0) {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
+  while (magnitude >= 100) {
+    p -= 2;
+    put_pair(p, magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    put_pair(p, magnitude);
+  } else if (magnitude != 0) {
+    *--p = static_cast<char>('0' + magnitude);
   }
   while (end - p < m) {
     *--p = '0';
@@ -172,7 +323,6 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
   }
   bool negative = value < 0.0f;  // a negative zero is zero
   bool has_sign = negative || sign_plus;
-  std::int32_t w_left = w - (has_sign ? 1 : 0);
   double x = std::fabs(static_cast<double>(value));
   Digits digits{};
   bool is_zero = x == 0.0;
@@ -185,72 +335,53 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
   std::int64_t e = is_zero ? 0 : digits.exponent;
   char sign = negative ? '-' : '+';
   if (rounds_to_zero || (d == 0 && e <= 0)) {
-    // No sign at all for what rounds to zero; the place set aside for a
-    // minus sign stays blank.
-    if (d == 0) {
-      append_justified((w == 1 && !minimal) ? "." : "0.", w, minimal, out);
-      return true;
+    // "0." and d zeros, with no sign at all; with digits after the point,
+    // the place set aside for a sign stays blank.
+    FixedText text{2 + d, true, d > 0 && has_sign};
+    text.length += text.has_blank;
+    Fit fit = fit_fixed_text(text, w, minimal);
+    if (char* p = start_fixed_field(text, fit, w, out)) {
+      if (fit.keeps_zero) {
+        *p++ = '0';
+      }
+      *p++ = '.';
+      fill(p, d, '0');
     }
-    if (!minimal && w < d + 1) {
-      append_stars(w, out);
-      return true;
-    }
-    bool leading_zero = minimal || w_left - d - 1 >= 1;
-    std::size_t length = static_cast<std::size_t>(d) + (leading_zero ? 2 : 1);
-    if (!minimal) {
-      out.append(static_cast<std::size_t>(w) - length, ' ');
-    }
-    out.append(leading_zero ? "0." : ".");
-    out.append(static_cast<std::size_t>(d), '0');
     return true;
   }
   if (e >= 1) {
-    if (minimal && e > walk_limits().max_record_length) {
+    if (minimal && e > io::k_longest_record) {
       return false;
     }
-    std::int64_t blanks = w_left - d - 1 - e;
-    if (!minimal && blanks < 0) {
-      append_stars(w, out);
-      return true;
+    FixedText text{has_sign + e + 1 + d, false, false};
+    Fit fit = fit_fixed_text(text, w, minimal);
+    if (char* p = start_fixed_field(text, fit, w, out)) {
+      if (has_sign) {
+        *p++ = sign;
+      }
+      p = put_digits(p, digits, 1, e);
+      *p++ = '.';
+      put_digits(p, digits, e + 1, d);
     }
-    if (minimal) {
-      blanks = 0;
-    }
-    char* p = extend(out, blanks + (has_sign ? 1 : 0) + e + 1 + d);
-    p = fill(p, blanks, ' ');
-    if (has_sign) {
-      *p++ = sign;
-    }
-    p = put_digits(p, digits, 1, e);
-    *p++ = '.';
-    put_digits(p, digits, e + 1, d);
     return true;
   }
   // Below 1, zero included: E <= 0 and E + d >= 1.
-  std::int64_t blanks = w_left - d - 1;
-  if (!minimal && blanks < 0) {
-    append_stars(w, out);
-    return true;
-  }
-  if (minimal) {
-    blanks = 1;
-  }
-  char* p = extend(out, blanks + (has_sign ? 1 : 0) + 1 + d);
-  if (blanks >= 1) {
-    p = fill(p, blanks - 1, ' ');
-  }
-  if (has_sign) {
-    *p++ = sign;
-  }
-  if (blanks >= 1) {
-    *p++ = '0';
-  }
-  *p++ = '.';
-  p = fill(p, -e, '0');
-  if (is_zero) {
-    fill(p, d + e, '0');
-  } else {
-    put_digits(p, digits, 1, d + e);
+  FixedText text{has_sign + 2 + d, true, false};
+  Fit fit = fit_fixed_text(text, w, minimal);
+  if (char* p = start_fixed_field(text, fit, w, out)) {
+    if (has_sign) {
+      *p++ = sign;
+    }
+    if (fit.keeps_zero) {
+      *p++ = '0';
+    }
+    *p++ = '.';
+    p = fill(p, -e, '0');
+    if (is_zero) {
+      fill(p, d + e, '0');
+    } else {
+      put_digits(p, digits, 1, d + e);
+    }
   }
   return true;
 }
@@ -261,11 +392,9 @@ namespace {
 // the records of a statement and across statements.
 class OutputSide : public WalkSide {
  public:
-  OutputSide(RecordSink& sink, int unit, std::string& record)
-      : sink_(sink),
-        unit_(unit),
-        record_(record),
-        max_length_(walk_limits().max_record_length) {
+  OutputSide(RecordSink& sink, int unit, std::string& record,
+             std::int64_t max_length)
+      : sink_(sink), unit_(unit), record_(record), max_length_(max_length) {
     record_.clear();
   }
   void set_walk(const Walk* walk) { walk_ = walk; }
@@ -352,6 +481,21 @@ class OutputSide : public WalkSide {
     return true;
   }
 
+  // Room for length characters at the position, which must lie at or past
+  // the end of the record: the gap before it is filled with blanks and the
+  // position moves past the room. Null, with nothing changed, when the
+  // position lies inside the record or the record would pass its limit.
+  char* room_at_end(std::int64_t length) {
+    auto size = static_cast<std::int64_t>(record_.size());
+    if (position_ < size || position_ + length > max_length_) {
+      return nullptr;
+    }
+    record_.resize(static_cast<std::size_t>(position_ + length), ' ');
+    char* room = record_.data() + position_;
+    position_ += length;
+    return room;
+  }
+
   io::Outcome& outcome() { return outcome_; }
 
  private:
@@ -362,6 +506,170 @@ class OutputSide : public WalkSide {
   std::int64_t max_length_;
   std::int64_t position_ = 0;
   io::Outcome outcome_;
+};
+
+bool is_plain_f74(std::int32_t w, std::int32_t d, const Walk& walk) {
+  return w == 7 && d == 4 && walk.scale_factor() == 0 && !walk.sign_plus();
+}
+
+// Fw.d at the end of out: F7.4 with no scale factor and no plus signs, the
+// one F field of the program's own statements, by its own short way.
+bool append_real_field(float value, const Descriptor& descriptor,
+                       const Walk& walk, std::string& out) {
+  if (is_plain_f74(descriptor.w, descriptor.d, walk)) {
+    char field[7];
+    if (put_f74_field(value, field)) {
+      out.append(field, sizeof field);
+      return true;
+    }
+  }
+  return append_fixed_field(value, descriptor.w, descriptor.d,
+                            walk.scale_factor(), descriptor.w == 0,
+                            walk.sign_plus(), out);
+}
+
+// Whole passes through a plain group, written into one stretch of the
+// record: every field has its own width, so the stretch is known before a
+// character is written.
+class PlainPasses {
+ public:
+  PlainPasses(const FormatList& list, const Walk& walk)
+      : list_(list), walk_(walk) {}
+
+  // Writes at most passes_left passes; returns how many. None when the
+  // values ahead do not suit the fields, or the record would grow past its
+  // limit: the general walk then takes them and meets what it meets.
+  std::int32_t write(const PlainGroup& group, std::int32_t passes_left,
+                     std::span<const Value> values, OutputSide& side) {
+    const std::int32_t close =
+        list_.items[static_cast<std::size_t>(group.open)].extra;
+    const std::int64_t pass_length =
+        length_of(group.open + 1, group.last_data + 1);
+    const std::int64_t tail_length = length_of(group.last_data + 1, close);
+    auto passes = static_cast<std::int32_t>(std::min<std::int64_t>(
+        passes_left,
+        static_cast<std::int64_t>(values.size()) / group.values_per_pass));
+    passes = suiting_passes(group, passes, values);
+    if (passes == 0) {
+      return 0;
+    }
+    char* p =
+        side.room_at_end(passes * pass_length + (passes - 1) * tail_length);
+    if (p == nullptr) {
+      return 0;
+    }
+    const Value* value = values.data();
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      if (pass > 0) {
+        p = put_items(group.last_data + 1, close, value, p);
+      }
+      p = put_items(group.open + 1, group.last_data + 1, value, p);
+    }
+    return passes;
+  }
+
+ private:
+  // The characters that items first to last - 1 write.
+  std::int64_t length_of(std::int32_t first, std::int32_t last) const {
+    std::int64_t length = 0;
+    for (std::int32_t i = first; i < last; ++i) {
+      const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
+      if (item.op == Op::data) {
+        length += std::int64_t{item.repeat} * item.width;
+      } else if (item.op == Op::literal) {
+        length += item.extra;
+      } else {
+        length += item.width;  // X, TR
+      }
+    }
+    return length;
+  }
+
+  static bool suits(DataKind kind, ItemKind item) {
+    switch (kind) {
+      case DataKind::fixed:
+        return item == ItemKind::real;
+      case DataKind::integer:
+        return item == ItemKind::integer || item == ItemKind::logical;
+      default:
+        return item == ItemKind::character;
+    }
+  }
+
+  // The passes, of those given, whose values all suit their fields.
+  std::int32_t suiting_passes(const PlainGroup& group, std::int32_t passes,
+                              std::span<const Value> values) const {
+    std::size_t next = 0;
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      for (std::int32_t i = group.open + 1; i <= group.last_data; ++i) {
+        const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
+        if (item.op != Op::data) {
+          continue;
+        }
+        for (std::int32_t r = 0; r < item.repeat; ++r) {
+          if (!suits(item.kind, values[next++].kind)) {
+            return pass;
+          }
+        }
+      }
+    }
+    return passes;
+  }
+
+  char* put_items(std::int32_t first, std::int32_t last, const Value*& value,
+                  char* p) {
+    for (std::int32_t i = first; i < last; ++i) {
+      const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
+      switch (item.op) {
+        case Op::data:
+          for (std::int32_t r = 0; r < item.repeat; ++r) {
+            put_field(item, *value++, p);
+            p += item.width;
+          }
+          break;
+        case Op::literal: {
+          const std::string_view text = list_.literal_text(item);
+          std::memcpy(p, text.data(), text.size());
+          p += text.size();
+          break;
+        }
+        default:  // X, TR
+          p = fill(p, item.width, ' ');
+          break;
+      }
+    }
+    return p;
+  }
+
+  // Exactly item.width characters at field.
+  void put_field(const FormatItem& item, const Value& value, char* field) {
+    const auto w = static_cast<std::size_t>(item.width);
+    if (item.kind == DataKind::character) {
+      const std::string_view text = value.text.substr(0, w);
+      std::memset(field, ' ', w - text.size());
+      std::memcpy(field + (w - text.size()), text.data(), text.size());
+      return;
+    }
+    if (item.kind == DataKind::fixed &&
+        is_plain_f74(item.width, item.digits, walk_) &&
+        put_f74_field(value.real, field)) {
+      return;
+    }
+    scratch_.clear();
+    if (item.kind == DataKind::fixed) {
+      append_fixed_field(value.real, item.width, item.digits,
+                         walk_.scale_factor(), false, walk_.sign_plus(),
+                         scratch_);
+    } else {
+      append_integer_field(value.integer, item.width, item.digits, false,
+                           walk_.sign_plus(), scratch_);
+    }
+    std::memcpy(field, scratch_.data(), w);
+  }
+
+  const FormatList& list_;
+  const Walk& walk_;
+  std::string scratch_;
 };
 
 // Writes one value under its descriptor. False ends the statement.
@@ -388,9 +696,7 @@ class FieldWriter {
         if (value.kind != ItemKind::real) {
           return mismatch();
         }
-        if (!append_fixed_field(value.real, descriptor.w, descriptor.d,
-                                walk_.scale_factor(), descriptor.w == 0,
-                                walk_.sign_plus(), out)) {
+        if (!append_real_field(value.real, descriptor, walk_, out)) {
           side_.fail(k_buffer_allocation);
           return false;
         }
@@ -476,13 +782,30 @@ class RecordLease {
 
 io::Outcome write_with_format(RecordSink& sink, int unit,
                               const FormatList& list,
-                              std::span<const Value> values) {
+                              std::span<const Value> values,
+                              const Settings& settings) {
   RecordLease lease;
-  OutputSide side(sink, unit, lease.record());
-  Walk walk(list, side);
+  OutputSide side(sink, unit, lease.record(),
+                  settings.limits.max_record_length);
+  Walk walk(list, side, false, settings.limits);
   side.set_walk(&walk);
   FieldWriter writer(side, walk);
-  for (const Value& value : values) {
+  PlainPasses passes(list, walk);
+  for (std::size_t next = 0; next < values.size();) {
+    std::int32_t passes_left = 0;
+    const PlainGroup* group =
+        settings.fast_groups ? walk.plain_pass(passes_left) : nullptr;
+    if (group != nullptr) {
+      const std::int32_t written =
+          passes.write(*group, passes_left, values.subspan(next), side);
+      if (written > 0) {
+        walk.passes_written(*group, written);
+        next += static_cast<std::size_t>(written) *
+                static_cast<std::size_t>(group->values_per_pass);
+        continue;
+      }
+    }
+    const Value& value = values[next++];
     Descriptor descriptor;
     std::size_t length =
         value.kind == ItemKind::character ? value.text.size() : 4;

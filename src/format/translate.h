@@ -60,11 +60,24 @@ struct FormatItem {
   // literal: length; group_open: index of its close; group_close: index of
   // its open.
   std::int32_t extra = 0;
+  // group_open: index of its entry in FormatList::plain_groups, or -1.
+  std::int32_t plain = -1;
+};
+
+// A group whose body holds only moves to the right (X, TR), literals and
+// data descriptors with a width of their own (Fw.d, Iw.m, Aw). Every pass
+// through it writes the same characters for the same kinds of value, so a
+// write may run whole passes of it in a loop of its own.
+struct PlainGroup {
+  std::int32_t open = 0;       // index of its group_open
+  std::int32_t last_data = 0;  // index of its last data descriptor
+  std::int32_t values_per_pass = 0;
 };
 
 struct FormatList {
   std::vector<FormatItem> items;  // always ends with an Op::end item
   std::string literals;           // the characters of every literal
+  std::vector<PlainGroup> plain_groups;
 
   std::string_view literal_text(const FormatItem& item) const {
     return std::string_view(literals).substr(

@@ -289,11 +289,11 @@ struct WriteCase {
 };
 
 std::string write_records(const char* format, const std::vector<Value>& values,
-                          io::Outcome& outcome) {
+                          io::Outcome& outcome, const Settings& settings = {}) {
   FormatList list;
   EXPECT_EQ("", translate_format(format, list));
   testing::TextSink sink;
-  outcome = write_with_format(sink, 19, list, values);
+  outcome = write_with_format(sink, 19, list, values, settings);
   return sink.text;
 }
 
@@ -441,20 +441,20 @@ TEST(FixedField, HugeScaleFactor) {
 }
 
 TEST(WriteWithFormat, RecordLengthLimit) {
-  WalkLimits saved = walk_limits();
-  walk_limits().max_record_length = 10;
+  Settings settings;
+  settings.limits.max_record_length = 10;
   io::Outcome outcome;
-  EXPECT_EQ("", write_records("(a)", {text_value("12345678901")}, outcome));
+  EXPECT_EQ(
+      "", write_records("(a)", {text_value("12345678901")}, outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  EXPECT_EQ("", write_records("(t11,a)", {text_value("1")}, outcome));
+  EXPECT_EQ("", write_records("(t11,a)", {text_value("1")}, outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  EXPECT_EQ("1234567890\n",
-            write_records("(a)", {text_value("1234567890")}, outcome));
+  EXPECT_EQ("1234567890\n", write_records("(a)", {text_value("1234567890")},
+                                          outcome, settings));
   EXPECT_TRUE(outcome);
   EXPECT_EQ("", write_records("(f7.4,i4)", {real_value(1.0f), integer_value(1)},
-                              outcome));
+                              outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  walk_limits() = saved;
 }
 
 // A row of the column file for 1000 series is one record.
@@ -494,7 +494,7 @@ TEST(WriteWithFormat, SinkFailure) {
   ASSERT_EQ("", translate_format("(a/a/a)", list));
   FailingSink sink;
   const Value values[] = {text_value("a"), text_value("b"), text_value("c")};
-  io::Outcome outcome = write_with_format(sink, 19, list, values);
+  io::Outcome outcome = write_with_format(sink, 19, list, values, Settings{});
   EXPECT_EQ("a", sink.text);
   EXPECT_EQ(28, outcome.system_error);
 }
