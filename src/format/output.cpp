@@ -529,8 +529,8 @@ bool append_real_field(float value, const Descriptor& descriptor,
 }
 
 // Whole passes through a plain group, written into one stretch of the
-// record: every field has its own width, so the stretch is known before a
-// character is written.
+// record: every item has its own width, so the stretch is known before a
+// character is written, and its moves are the blanks it starts with.
 class PlainPasses {
  public:
   PlainPasses(const FormatList& list, const Walk& walk)
@@ -541,11 +541,6 @@ class PlainPasses {
   // limit: the general walk then takes them and meets what it meets.
   std::int32_t write(const PlainGroup& group, std::int32_t passes_left,
                      std::span<const Value> values, OutputSide& side) {
-    const std::int32_t close =
-        list_.items[static_cast<std::size_t>(group.open)].extra;
-    const std::int64_t pass_length =
-        length_of(group.open + 1, group.last_data + 1);
-    const std::int64_t tail_length = length_of(group.last_data + 1, close);
     auto passes = static_cast<std::int32_t>(std::min<std::int64_t>(
         passes_left,
         static_cast<std::int64_t>(values.size()) / group.values_per_pass));
@@ -553,36 +548,53 @@ class PlainPasses {
     if (passes == 0) {
       return 0;
     }
-    char* p =
-        side.room_at_end(passes * pass_length + (passes - 1) * tail_length);
-    if (p == nullptr) {
+    const std::int64_t stride = group.pass_length + group.tail_length;
+    char* room = side.room_at_end(passes * stride - group.tail_length);
+    if (room == nullptr) {
       return 0;
+    }
+    if (group.fields.size() == 1 && group.literals.empty() &&
+        group.tail_literals.empty()) {
+      put_one_field_passes(group, passes, values.data(), room);
+      return passes;
     }
     const Value* value = values.data();
     for (std::int32_t pass = 0; pass < passes; ++pass) {
+      char* start = room + pass * stride;
       if (pass > 0) {
-        p = put_items(group.last_data + 1, close, value, p);
+        put_literals(group.tail_literals, start - group.tail_length);
       }
-      p = put_items(group.open + 1, group.last_data + 1, value, p);
+      put_literals(group.literals, start);
+      for (const PlainPlace& place : group.fields) {
+        value = put_fields(list_.items[static_cast<std::size_t>(place.item)],
+                           value, start + place.offset);
+      }
     }
     return passes;
   }
 
  private:
-  // The characters that items first to last - 1 write.
-  std::int64_t length_of(std::int32_t first, std::int32_t last) const {
-    std::int64_t length = 0;
-    for (std::int32_t i = first; i < last; ++i) {
-      const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
-      if (item.op == Op::data) {
-        length += std::int64_t{item.repeat} * item.width;
-      } else if (item.op == Op::literal) {
-        length += item.extra;
-      } else {
-        length += item.width;  // X, TR
+  // The usual group, such as (2x,f7.4): one field between moves, a value
+  // per pass.
+  void put_one_field_passes(const PlainGroup& group, std::int32_t passes,
+                            const Value* value, char* room) {
+    const PlainPlace& place = group.fields.front();
+    const FormatItem& item = list_.items[static_cast<std::size_t>(place.item)];
+    const std::int64_t stride = group.pass_length + group.tail_length;
+    char* field = room + place.offset;
+    if (item.repeat == 1 && item.kind == DataKind::fixed &&
+        is_plain_f74(item.width, item.digits, walk_)) {
+      for (const Value* end = value + passes; value < end;
+           ++value, field += stride) {
+        if (!put_f74_field(value->real, field)) {
+          put_field(item, *value, field);
+        }
       }
+      return;
     }
-    return length;
+    for (std::int32_t pass = 0; pass < passes; ++pass, field += stride) {
+      value = put_fields(item, value, field);
+    }
   }
 
   static bool suits(DataKind kind, ItemKind item) {
@@ -599,15 +611,26 @@ class PlainPasses {
   // The passes, of those given, whose values all suit their fields.
   std::int32_t suiting_passes(const PlainGroup& group, std::int32_t passes,
                               std::span<const Value> values) const {
-    std::size_t next = 0;
+    if (group.fields.size() == 1) {
+      // A run of values of one kind.
+      const FormatItem& item =
+          list_.items[static_cast<std::size_t>(group.fields.front().item)];
+      const std::size_t count = static_cast<std::size_t>(passes) *
+                                static_cast<std::size_t>(item.repeat);
+      std::size_t i = 0;
+      while (i < count && suits(item.kind, values[i].kind)) {
+        ++i;
+      }
+      return static_cast<std::int32_t>(i /
+                                       static_cast<std::size_t>(item.repeat));
+    }
+    const Value* value = values.data();
     for (std::int32_t pass = 0; pass < passes; ++pass) {
-      for (std::int32_t i = group.open + 1; i <= group.last_data; ++i) {
-        const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
-        if (item.op != Op::data) {
-          continue;
-        }
-        for (std::int32_t r = 0; r < item.repeat; ++r) {
-          if (!suits(item.kind, values[next++].kind)) {
+      for (const PlainPlace& place : group.fields) {
+        const FormatItem& item =
+            list_.items[static_cast<std::size_t>(place.item)];
+        for (const Value* end = value + item.repeat; value < end; ++value) {
+          if (!suits(item.kind, value->kind)) {
             return pass;
           }
         }
@@ -616,29 +639,31 @@ class PlainPasses {
     return passes;
   }
 
-  char* put_items(std::int32_t first, std::int32_t last, const Value*& value,
-                  char* p) {
-    for (std::int32_t i = first; i < last; ++i) {
-      const FormatItem& item = list_.items[static_cast<std::size_t>(i)];
-      switch (item.op) {
-        case Op::data:
-          for (std::int32_t r = 0; r < item.repeat; ++r) {
-            put_field(item, *value++, p);
-            p += item.width;
-          }
-          break;
-        case Op::literal: {
-          const std::string_view text = list_.literal_text(item);
-          std::memcpy(p, text.data(), text.size());
-          p += text.size();
-          break;
-        }
-        default:  // X, TR
-          p = fill(p, item.width, ' ');
-          break;
-      }
+  void put_literals(const std::vector<PlainPlace>& literals, char* start) {
+    for (const PlainPlace& place : literals) {
+      const std::string_view text =
+          list_.literal_text(list_.items[static_cast<std::size_t>(place.item)]);
+      std::memcpy(start + place.offset, text.data(), text.size());
     }
-    return p;
+  }
+
+  // The item.repeat fields of one data item, side by side from field on.
+  const Value* put_fields(const FormatItem& item, const Value* value,
+                          char* field) {
+    const Value* end = value + item.repeat;
+    if (item.kind == DataKind::fixed &&
+        is_plain_f74(item.width, item.digits, walk_)) {
+      for (; value < end; ++value, field += 7) {
+        if (!put_f74_field(value->real, field)) {
+          put_field(item, *value, field);
+        }
+      }
+      return value;
+    }
+    for (; value < end; ++value, field += item.width) {
+      put_field(item, *value, field);
+    }
+    return value;
   }
 
   // Exactly item.width characters at field.
@@ -648,11 +673,6 @@ class PlainPasses {
       const std::string_view text = value.text.substr(0, w);
       std::memset(field, ' ', w - text.size());
       std::memcpy(field + (w - text.size()), text.data(), text.size());
-      return;
-    }
-    if (item.kind == DataKind::fixed &&
-        is_plain_f74(item.width, item.digits, walk_) &&
-        put_f74_field(value.real, field)) {
       return;
     }
     scratch_.clear();

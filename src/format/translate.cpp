@@ -236,22 +236,39 @@ class Translator {
   void note_plain_group(std::size_t open) {
     PlainGroup group{.open = static_cast<std::int32_t>(open)};
     const std::size_t close = list_.items.size() - 1;
+    std::int64_t offset = 0;
     for (std::size_t i = open + 1; i < close; ++i) {
       const FormatItem& item = list_.items[i];
+      const PlainPlace place{static_cast<std::int32_t>(i), offset};
       if (item.op == Op::data && has_own_width(item)) {
-        group.last_data = static_cast<std::int32_t>(i);
+        group.last_data = place.item;
         group.values_per_pass += item.repeat;
-      } else if (item.op != Op::skip && item.op != Op::tab_right &&
-                 item.op != Op::literal) {
+        group.fields.push_back(place);
+        offset += std::int64_t{item.repeat} * item.width;
+        group.pass_length = offset;
+        // The literals so far lie before this field, in the pass.
+        group.literals.insert(group.literals.end(), group.tail_literals.begin(),
+                              group.tail_literals.end());
+        group.tail_literals.clear();
+      } else if (item.op == Op::literal) {
+        group.tail_literals.push_back(place);
+        offset += item.extra;
+      } else if (item.op == Op::skip || item.op == Op::tab_right) {
+        offset += item.width;
+      } else {
         return;
       }
     }
     if (group.values_per_pass == 0) {
       return;
     }
+    group.tail_length = offset - group.pass_length;
+    for (PlainPlace& place : group.tail_literals) {
+      place.offset -= group.pass_length;
+    }
     list_.items[open].plain =
         static_cast<std::int32_t>(list_.plain_groups.size());
-    list_.plain_groups.push_back(group);
+    list_.plain_groups.push_back(std::move(group));
   }
 
   void add_scale(std::int64_t k) {
