@@ -1,7 +1,9 @@
 #include <iostream>
 
+#include "io/file.h"
 #include "reformat/run.h"
 
 int main() {
+  io::file::use_binary_standard_output();
   return reformat::run(reformat::mac_flavor(), std::cin, std::cout, std::cerr);
 }
