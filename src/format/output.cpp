@@ -618,8 +618,14 @@ class PlainPasses {
       const std::size_t count = static_cast<std::size_t>(passes) *
                                 static_cast<std::size_t>(item.repeat);
       std::size_t i = 0;
-      while (i < count && suits(item.kind, values[i].kind)) {
-        ++i;
+      if (item.kind == DataKind::fixed) {
+        while (i < count && values[i].kind == ItemKind::real) {
+          ++i;
+        }
+      } else {
+        while (i < count && suits(item.kind, values[i].kind)) {
+          ++i;
+        }
       }
       return static_cast<std::int32_t>(i /
                                        static_cast<std::size_t>(item.repeat));

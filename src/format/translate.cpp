@@ -234,7 +234,8 @@ class Translator {
   // The group just closed is plain when its body holds nothing but moves to
   // the right, literals and fields of their own width, at least one field.
   void note_plain_group(std::size_t open) {
-    PlainGroup group{.open = static_cast<std::int32_t>(open)};
+    PlainGroup group;
+    group.open = static_cast<std::int32_t>(open);
     const std::size_t close = list_.items.size() - 1;
     std::int64_t offset = 0;
     for (std::size_t i = open + 1; i < close; ++i) {
