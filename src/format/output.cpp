@@ -253,9 +253,7 @@ std::uint32_t f74_units(double x) {
   return static_cast<std::uint32_t>((high + (low >> 20)) >> 32);
 }
 
-}  // namespace
-
-bool put_f74_field(float value, char* field) {
+inline bool put_f74(float value, char* field) {
   if (!std::isfinite(value)) {
     return false;
   }
@@ -282,6 +280,10 @@ bool put_f74_field(float value, char* field) {
   put_pair(put_pair(field + 3, fraction / 100), fraction % 100);
   return true;
 }
+
+}  // namespace
+
+bool put_f74_field(float value, char* field) { return put_f74(value, field); }
 
 void append_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
                           bool minimal, bool sign_plus, std::string& out) {
@@ -388,15 +390,19 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
 
 namespace {
 
-// The record side of a formatted write: one growable record, reused across
-// the records of a statement and across statements.
+// The record side of a formatted write. The record is the first length_
+// characters of a buffer that is reused across the records of a statement
+// and across statements; the buffer never shrinks, and what it gains is not
+// cleared, since every character of a record is written before it counts.
 class OutputSide : public WalkSide {
  public:
-  OutputSide(RecordSink& sink, int unit, std::string& record,
+  // Characters the buffer keeps past any room it gives, for the word-wide
+  // stores of the plain passes.
+  static constexpr std::int64_t k_spare = 8;
+
+  OutputSide(RecordSink& sink, int unit, std::string& buffer,
              std::int64_t max_length)
-      : sink_(sink), unit_(unit), record_(record), max_length_(max_length) {
-    record_.clear();
-  }
+      : sink_(sink), unit_(unit), buffer_(buffer), max_length_(max_length) {}
   void set_walk(const Walk* walk) { walk_ = walk; }
 
   // X and T only move the position; blanks appear when a later character
@@ -418,8 +424,10 @@ class OutputSide : public WalkSide {
   bool literal(std::string_view text) override { return put(text); }
   bool end_record() override {
     bool keep_open = walk_ != nullptr && walk_->keep_open();
-    outcome_ = sink_.write_record(record_, keep_open);
-    record_.clear();
+    outcome_ = sink_.write_record(
+        std::string_view(buffer_.data(), static_cast<std::size_t>(length_)),
+        keep_open);
+    length_ = 0;
     position_ = 0;
     return static_cast<bool>(outcome_);
   }
@@ -434,77 +442,69 @@ class OutputSide : public WalkSide {
   // Stores text at the position, filling any gap with blanks.
   bool put(std::string_view text) {
     std::int64_t end = position_ + static_cast<std::int64_t>(text.size());
-    if (end > max_length_) {
+    if (end > max_length_ || !holds(end)) {
       fail(k_buffer_allocation);
       return false;
     }
-    auto at = static_cast<std::size_t>(position_);
-    try {
-      if (at > record_.size()) {
-        record_.append(at - record_.size(), ' ');
-      }
-      if (at == record_.size()) {
-        record_.append(text);
-      } else {
-        std::size_t overlap = std::min(text.size(), record_.size() - at);
-        record_.replace(at, overlap, text.substr(0, overlap));
-        record_.append(text.substr(overlap));
-      }
-    } catch (const std::bad_alloc&) {
-      fail(k_buffer_allocation);
-      return false;
-    }
+    fill_gap();
+    std::memcpy(buffer_.data() + position_, text.data(), text.size());
     position_ = end;
+    length_ = std::max(length_, end);
     return true;
   }
 
-  // The record, when the position is at or past its end, for a field to be
-  // appended in place; null otherwise.
-  std::string* end_of_record() {
-    auto size = static_cast<std::int64_t>(record_.size());
-    if (position_ < size || position_ > max_length_) {
-      return nullptr;  // put overwrites, or fails
-    }
-    if (position_ > size) {
-      // The gap that a move left is filled before the field lands.
-      record_.append(static_cast<std::size_t>(position_ - size), ' ');
-    }
-    return &record_;
-  }
-  // After an append in place: the position follows it, within the limit.
-  bool appended() {
-    position_ = static_cast<std::int64_t>(record_.size());
-    if (position_ > max_length_) {
-      fail(k_buffer_allocation);
-      return false;
-    }
-    return true;
-  }
-
-  // Room for length characters at the position, which must lie at or past
-  // the end of the record: the gap before it is filled with blanks and the
-  // position moves past the room. Null, with nothing changed, when the
-  // position lies inside the record or the record would pass its limit.
+  // Room for length characters at the position, for a caller that writes
+  // every one of them; null when the position lies inside the record, or
+  // the record would pass its limit. Nothing counts until room_used.
   char* room_at_end(std::int64_t length) {
-    auto size = static_cast<std::int64_t>(record_.size());
-    if (position_ < size || position_ + length > max_length_) {
+    const std::int64_t end = position_ + length;
+    if (position_ < length_ || end > max_length_ || !holds(end)) {
       return nullptr;
     }
-    record_.resize(static_cast<std::size_t>(position_ + length), ' ');
-    char* room = record_.data() + position_;
-    position_ += length;
-    return room;
+    return buffer_.data() + position_;
+  }
+  // The first used characters of the room are written: the gap before them
+  // is filled and the position follows them.
+  void room_used(std::int64_t used) {
+    if (used > 0) {
+      fill_gap();
+      position_ += used;
+      length_ = position_;
+    }
   }
 
   io::Outcome& outcome() { return outcome_; }
 
  private:
+  // The buffer reaches size characters and the spare; false when memory
+  // runs out.
+  bool holds(std::int64_t size) {
+    const auto wanted = static_cast<std::size_t>(size + k_spare);
+    if (buffer_.size() < wanted) {
+      try {
+        buffer_.resize(std::max(wanted, 2 * buffer_.size()));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Blanks from the end of the record to the position, before a character
+  // lands there.
+  void fill_gap() {
+    if (position_ > length_) {
+      std::memset(buffer_.data() + length_, ' ',
+                  static_cast<std::size_t>(position_ - length_));
+    }
+  }
+
   RecordSink& sink_;
   int unit_;
-  std::string& record_;
+  std::string& buffer_;
   const Walk* walk_ = nullptr;
   std::int64_t max_length_;
   std::int64_t position_ = 0;
+  std::int64_t length_ = 0;
   io::Outcome outcome_;
 };
 
@@ -518,7 +518,7 @@ bool append_real_field(float value, const Descriptor& descriptor,
                        const Walk& walk, std::string& out) {
   if (is_plain_f74(descriptor.w, descriptor.d, walk)) {
     char field[7];
-    if (put_f74_field(value, field)) {
+    if (put_f74(value, field)) {
       out.append(field, sizeof field);
       return true;
     }
@@ -544,20 +544,27 @@ class PlainPasses {
     auto passes = static_cast<std::int32_t>(std::min<std::int64_t>(
         passes_left,
         static_cast<std::int64_t>(values.size()) / group.values_per_pass));
-    passes = suiting_passes(group, passes, values);
-    if (passes == 0) {
-      return 0;
-    }
     const std::int64_t stride = group.pass_length + group.tail_length;
-    char* room = side.room_at_end(passes * stride - group.tail_length);
+    if (is_one_field_of_reals(group)) {
+      // The kinds are checked on the way; a value of another kind ends the
+      // passes there.
+      char* room = passes > 0
+                       ? side.room_at_end(passes * stride - group.tail_length)
+                       : nullptr;
+      if (room == nullptr) {
+        return 0;
+      }
+      passes = put_real_passes(group, passes, values.data(), room);
+      side.room_used(passes > 0 ? passes * stride - group.tail_length : 0);
+      return passes;
+    }
+    passes = suiting_passes(group, passes, values);
+    const std::int64_t length = passes * stride - group.tail_length;
+    char* room = passes > 0 ? side.room_at_end(length) : nullptr;
     if (room == nullptr) {
       return 0;
     }
-    if (group.fields.size() == 1 && group.literals.empty() &&
-        group.tail_literals.empty()) {
-      put_one_field_passes(group, passes, values.data(), room);
-      return passes;
-    }
+    std::memset(room, ' ', static_cast<std::size_t>(length));
     const Value* value = values.data();
     for (std::int32_t pass = 0; pass < passes; ++pass) {
       char* start = room + pass * stride;
@@ -570,31 +577,52 @@ class PlainPasses {
                            value, start + place.offset);
       }
     }
+    side.room_used(length);
     return passes;
   }
 
  private:
-  // The usual group, such as (2x,f7.4): one field between moves, a value
-  // per pass.
-  void put_one_field_passes(const PlainGroup& group, std::int32_t passes,
-                            const Value* value, char* room) {
-    const PlainPlace& place = group.fields.front();
-    const FormatItem& item = list_.items[static_cast<std::size_t>(place.item)];
+  // The group of every year line, (2x,f7.4): one F field between moves
+  // of at most eight characters, a value per pass.
+  bool is_one_field_of_reals(const PlainGroup& group) const {
+    if (group.fields.size() != 1 || !group.literals.empty() ||
+        !group.tail_literals.empty() || group.fields.front().offset > 8 ||
+        group.tail_length > 8) {
+      return false;
+    }
+    const FormatItem& item =
+        list_.items[static_cast<std::size_t>(group.fields.front().item)];
+    return item.kind == DataKind::fixed && item.repeat == 1;
+  }
+
+  // Up to passes passes, until a value that is not real; returns the passes
+  // written. The moves are blanks stored a word at a time: before each
+  // field, and after it for the moves that end the pass.
+  std::int32_t put_real_passes(const PlainGroup& group, std::int32_t passes,
+                               const Value* values, char* room) {
+    static constexpr char k_blanks[8] = {' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' '};
+    const FormatItem& item =
+        list_.items[static_cast<std::size_t>(group.fields.front().item)];
+    const std::int64_t offset = group.fields.front().offset;
     const std::int64_t stride = group.pass_length + group.tail_length;
-    char* field = room + place.offset;
-    if (item.repeat == 1 && item.kind == DataKind::fixed &&
-        is_plain_f74(item.width, item.digits, walk_)) {
-      for (const Value* end = value + passes; value < end;
-           ++value, field += stride) {
-        if (!put_f74_field(value->real, field)) {
-          put_field(item, *value, field);
-        }
+    const bool is_f74 = is_plain_f74(item.width, item.digits, walk_);
+    char* start = room;
+    for (std::int32_t pass = 0; pass < passes; ++pass, start += stride) {
+      const Value& value = values[pass];
+      if (value.kind != ItemKind::real) {
+        return pass;
       }
-      return;
+      std::memcpy(start, k_blanks, sizeof k_blanks);
+      char* field = start + offset;
+      if (!(is_f74 && put_f74(value.real, field))) {
+        put_field(item, value, field);
+      }
+      if (group.tail_length > 0) {
+        std::memcpy(field + item.width, k_blanks, sizeof k_blanks);
+      }
     }
-    for (std::int32_t pass = 0; pass < passes; ++pass, field += stride) {
-      value = put_fields(item, value, field);
-    }
+    return passes;
   }
 
   static bool suits(DataKind kind, ItemKind item) {
@@ -660,7 +688,7 @@ class PlainPasses {
     if (item.kind == DataKind::fixed &&
         is_plain_f74(item.width, item.digits, walk_)) {
       for (; value < end; ++value, field += 7) {
-        if (!put_f74_field(value->real, field)) {
+        if (!put_f74(value->real, field)) {
           put_field(item, *value, field);
         }
       }
@@ -704,10 +732,8 @@ class FieldWriter {
   FieldWriter(OutputSide& side, const Walk& walk) : side_(side), walk_(walk) {}
 
   bool write(const Descriptor& descriptor, const Value& value) {
-    // A field at the end of the record, the usual case, goes straight in.
-    std::string* in_place = side_.end_of_record();
     field_.clear();
-    std::string& out = in_place != nullptr ? *in_place : field_;
+    std::string& out = field_;
     switch (descriptor.kind) {
       case DataKind::integer:
         if (value.kind != ItemKind::integer &&
@@ -743,7 +769,7 @@ class FieldWriter {
       default:
         return mismatch();
     }
-    return in_place != nullptr ? side_.appended() : side_.put(field_);
+    return side_.put(field_);
   }
 
  private:
@@ -789,9 +815,9 @@ class RecordLease {
       shared_->in_use = true;
     }
   }
+  // The buffer keeps its size: the next statement writes over it.
   ~RecordLease() {
     if (shared_ != nullptr) {
-      shared_->record.clear();
       shared_->in_use = false;
     }
   }
