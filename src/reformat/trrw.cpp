@@ -1,149 +1,17 @@
 #include "reformat/trrw.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
+
+#include "reformat/plain_line.h"
 
 namespace reformat {
 namespace {
 
 constexpr std::string_view k_measurement_read = "(a,t9,i4,10i6)";
 constexpr std::string_view k_measurement_write = "(a8,i4,10i6)";
-constexpr std::int32_t k_end_hundredths = 999;
 constexpr std::int32_t k_end_thousandths = -9999;
-
-// The fields of one line of the measurement layout.
-struct MeasurementLine {
-  SeriesId id{};
-  std::int32_t year = 0;
-  std::array<std::int32_t, 10> fields{};
-};
-
-// field := blanks [sign] blanks digits-and-blanks, or blanks only (zero)
-// Integer input ignores every blank and tab; an empty field or a lone sign
-// is zero. Returns false for anything else, which the internal read then
-// judges.
-bool read_plain_integer(const char* field, int width, std::int32_t& value) {
-  bool has_sign = false;
-  bool is_negative = false;
-  bool has_digits = false;
-  std::int32_t magnitude = 0;
-  for (int i = 0; i < width; ++i) {
-    const char c = field[i];
-    if (c == ' ' || c == '\t') {
-      continue;
-    }
-    if ((c == '+' || c == '-') && !has_sign && !has_digits) {
-      has_sign = true;
-      is_negative = c == '-';
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    // At most six digits: no overflow.
-    magnitude = magnitude * 10 + (c - '0');
-    has_digits = true;
-  }
-  value = is_negative ? -magnitude : magnitude;
-  return true;
-}
-
-// Eight bytes of a line, the first in the lowest byte.
-std::uint64_t load_bytes(const char* at) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, at, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) {
-    bytes = __builtin_bswap64(bytes);
-  }
-  return bytes;
-}
-
-constexpr std::uint64_t every_byte(std::uint8_t byte) {
-  return 0x0101010101010101u * byte;
-}
-
-// The field of nearly every data line: digits after leading blanks, or
-// blanks only, read a word at a time. False for anything else (a sign, a
-// tab, a blank between digits), which read_plain_integer then takes; where
-// both read a field they agree.
-// Without values_wanted the value of a field is only told apart from the
-// end marker 999: it is 999 or 0.
-template <int width, bool values_wanted = true>
-bool read_digits_field(const char* field, std::int32_t& value) {
-  static_assert(width == 4 || width == 6);
-  constexpr std::uint64_t k_mask = (std::uint64_t{1} << (8 * width)) - 1;
-  constexpr std::uint64_t k_low7 = every_byte(0x7f);
-  const std::uint64_t bytes = load_bytes(field) & k_mask;
-  // The top bit of each byte: set where it is a blank; where it is no digit.
-  const std::uint64_t blank_diff = bytes ^ (every_byte(' ') & k_mask);
-  const std::uint64_t is_blank =
-      ~(((blank_diff & k_low7) + k_low7) | blank_diff) & every_byte(0x80) &
-      k_mask;
-  const std::uint64_t digit = bytes ^ (every_byte('0') & k_mask);
-  const std::uint64_t is_no_digit =
-      (((digit & k_low7) + every_byte(0x76)) | digit) & every_byte(0x80) &
-      k_mask;
-  if ((is_no_digit & ~is_blank) != 0) {
-    return false;
-  }
-  // The blanks form one run from the first byte on: they read as zeros.
-  const std::uint64_t blank_run = (is_blank >> 7) * 0xff;
-  if ((blank_run & (blank_run + 1)) != 0) {
-    return false;
-  }
-  const std::uint64_t digits = (digit & ~blank_run);  // 0 to 9 a byte
-  if constexpr (!values_wanted) {
-    constexpr std::uint64_t k_digits_of_999 = std::uint64_t{0x090909}
-                                              << (8 * (width - 3));
-    value = digits == k_digits_of_999 ? k_end_hundredths : 0;
-    return true;
-  }
-  // Pairs of digits, then the pairs together.
-  const std::uint64_t pairs =
-      (digits * 10 + (digits >> 8)) & 0x00ff00ff00ff00ffu;
-  if constexpr (width == 4) {
-    value = static_cast<std::int32_t>((pairs & 0xff) * 100 + (pairs >> 16));
-  } else {
-    value = static_cast<std::int32_t>(
-        (pairs & 0xff) * 10000 + ((pairs >> 16) & 0xff) * 100 + (pairs >> 32));
-  }
-  return true;
-}
-
-template <int width, bool values_wanted = true>
-bool read_field(const LineBuffer& line, std::size_t at, std::int32_t& value) {
-  return read_digits_field<width, values_wanted>(line.data() + at, value) ||
-         read_plain_integer(line.data() + at, width, value);
-}
-
-template <bool values_wanted>
-bool read_value_fields(const LineBuffer& line, MeasurementLine& out) {
-  for (std::size_t j = 0; j < out.fields.size(); ++j) {
-    if (!read_field<6, values_wanted>(line, 12 + 6 * j, out.fields[j])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The usual data line, read by hand: the same result as the internal read
-// whenever every integer field is plain. Without values_wanted a value
-// field reads as 0 unless it is an end marker; the line is judged the same.
-bool read_plain_line(const LineBuffer& line, MeasurementLine& out,
-                     bool values_wanted) {
-  if (!read_field<4>(line, 8, out.year)) {
-    return false;
-  }
-  if (!(values_wanted ? read_value_fields<true>(line, out)
-                      : read_value_fields<false>(line, out))) {
-    return false;
-  }
-  std::copy_n(line.begin(), out.id.size(), out.id.begin());
-  return true;
-}
 
 // line := id:a8 (col 9) year:i4 10 x value:i6
 // A line that does not read so is a text line.
@@ -161,16 +29,6 @@ bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
   return static_cast<bool>(
       format::read_formatted(std::string_view(line.data(), line.size()),
                              k_measurement_read, items, context.format));
-}
-
-bool is_blank(const LineBuffer& line) {
-  static_assert(std::tuple_size_v<LineBuffer> % 8 == 0);
-  for (std::size_t at = 0; at < line.size(); at += 8) {
-    if (load_bytes(line.data() + at) != every_byte(' ')) {
-      return false;
-    }
-  }
-  return true;
 }
 
 void write_echo(ReaderContext& context, int unit, std::string_view format_text,
@@ -245,7 +103,7 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
     }
     // A blank line carries nothing: it neither starts a series nor adds
     // values to one.
-    if (is_blank(line)) {
+    if (is_blank_line(line)) {
       continue;
     }
     if (count == 0 && line[79] == '#') {
