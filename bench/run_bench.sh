@@ -56,13 +56,16 @@ PY
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # Seconds of one run of a command started directly by this shell, in $work,
-# with the standard input given.
+# with the standard input given. Called as $(seconds_of ...), so the change
+# of folder stays in that subshell.
 seconds_of() {
   local input=$1
   shift
   rm -f "$work"/*_bar
+  cd "$work"
   local TIMEFORMAT=%R
-  { time (cd "$work" && exec "$@" <"$input" >/dev/null 2>&1); } 2>&1
+  { time "$@" <"$input" >/dev/null 2>&1; } 2>"$work/seconds"
+  cat "$work/seconds"
 }
 
 peak_kb() {
@@ -83,7 +86,7 @@ for input in big1.dat big2.dat; do
   for kind in plain plotting; do
     if [ "$kind" = plain ]; then answers="$input\nf\nf\n"; else answers="$input\nf\nt\n1\n"; fi
     printf "$answers" >"$work/answers"
-    seconds_of "$work/answers" "$program" >/dev/null
+    (seconds_of "$work/answers" "$program") >/dev/null
     # The floor writes as many bytes as the run's output files hold.
     bytes=$(cat "$work/${input%%.*}"_col $([ "$kind" = plain ] || echo "$work/${input%%.*}"_bar) | wc -c)
     runs=()
