@@ -408,8 +408,17 @@ Runtime::Runtime(const Settings& settings, std::istream& console_in,
 Runtime::~Runtime() { (void)close_all_units(); }
 
 Unit* Runtime::find(int unit) {
+  // Reads and writes come in long runs on one unit.
+  if (found_ != nullptr && found_number_ == unit) {
+    return found_;
+  }
   const auto it = units_.find(unit);
-  return it == units_.end() ? nullptr : it->second.get();
+  if (it == units_.end()) {
+    return nullptr;
+  }
+  found_number_ = unit;
+  found_ = it->second.get();
+  return found_;
 }
 
 bool Runtime::is_connected(int unit) const { return units_.count(unit) != 0; }
@@ -467,6 +476,7 @@ Outcome Runtime::open_unit(int unit, std::string_view name,
       file::set_permissions(fd, *settings_.umask_bits) != 0) {
     return refuse(errno);
   }
+  found_ = nullptr;
   Outcome connected = guard_allocation("OPEN", unit, [&] {
     units_[unit] = std::make_unique<Unit>(
         unit, name_of_file, fd, request.read_only, kind == file::Kind::regular);
@@ -484,6 +494,7 @@ Outcome Runtime::close_unit(int unit) {
     return Outcome::completed();
   }
   Outcome closed = it->second->close();
+  found_ = nullptr;
   units_.erase(it);
   return closed;
 }

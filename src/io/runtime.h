@@ -64,6 +64,9 @@ class Runtime {
   std::ostream& console_out_;
   std::ostream& error_stream_;
   std::map<int, std::unique_ptr<Unit>> units_;
+  // The unit found last, until a unit is opened or closed.
+  int found_number_ = 0;
+  Unit* found_ = nullptr;
 };
 
 // The three lines of a failure report, each ended by LF.

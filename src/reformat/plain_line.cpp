@@ -51,12 +51,11 @@ constexpr std::uint64_t every_byte(std::uint8_t byte) {
   return 0x0101010101010101u * byte;
 }
 
-// The field of nearly every data line: digits after leading blanks, or
-// blanks only, read a word at a time. False for anything else (a sign, a
-// tab, a blank between digits), which read_plain_integer then takes; where
-// both read a field they agree.
-// Without values_wanted the value of a field is only told apart from the
-// end marker 999: it is 999 or 0.
+// Digits and blanks in any order, or blanks only, read a word at a time:
+// nearly every field of a data line. False for anything else (a sign, a
+// tab, any other character), which read_plain_integer then takes; where
+// both read a field they agree. Without values_wanted the value is only
+// told apart from the end marker 999: it is 999 or 0.
 template <int width, bool values_wanted = true>
 bool read_digits_field(const char* field, std::int32_t& value) {
   static_assert(width == 4 || width == 6);
@@ -64,18 +63,28 @@ bool read_digits_field(const char* field, std::int32_t& value) {
   constexpr std::uint64_t k_low7 = every_byte(0x7f);
   const std::uint64_t bytes = load_bytes(field) & k_mask;
   // A blank is 0x20, a digit 0x30 to 0x39: with 0x10 added a blank reads
-  // as "0". The bytes that lack 0x10 must then be blanks, and form one run
-  // from the first byte on.
+  // as "0". The bytes that lack 0x10 must then be blanks.
   const std::uint64_t lacks_0x10 = ~bytes & every_byte(0x10) & k_mask;
   const std::uint64_t digits =
       (bytes | lacks_0x10) ^ (every_byte('0') & k_mask);
   const std::uint64_t is_no_digit =
       (((digits & k_low7) + every_byte(0x76)) | digits) & every_byte(0x80);
-  const std::uint64_t blank_run = (lacks_0x10 >> 4) * 0xff;
-  if ((is_no_digit | (blank_run & bytes & every_byte(0x0f))) != 0 ||
-      (blank_run & (blank_run + 1)) != 0) {
+  const std::uint64_t blanks = (lacks_0x10 >> 4) * 0xff;
+  if ((is_no_digit | (blanks & bytes & every_byte(0x0f))) != 0) {
     return false;
   }
+  if ((blanks & (blanks + 1)) != 0) {
+    // A blank between digits is skipped: the digits close up.
+    std::int32_t number = 0;
+    for (std::uint64_t digit_bits = ~lacks_0x10 & every_byte(0x10) & k_mask;
+         digit_bits != 0; digit_bits &= digit_bits - 1) {
+      const int at = std::countr_zero(digit_bits) & ~7;
+      number = number * 10 + static_cast<std::int32_t>((digits >> at) & 0xf);
+    }
+    value = values_wanted || number == k_end_hundredths ? number : 0;
+    return true;
+  }
+  // The blanks form one run from the first byte on: leading zeros.
   if constexpr (!values_wanted) {
     constexpr std::uint64_t k_digits_of_999 = std::uint64_t{0x090909}
                                               << (8 * (width - 3));

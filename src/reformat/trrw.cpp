@@ -61,6 +61,23 @@ enum class LineEnd { more, closed };
 
 LineEnd take_values(const MeasurementLine& line, int value_fields,
                     std::int32_t& count, std::span<float> values) {
+  // The usual line holds no end marker and fits the array: its values go
+  // in at one stretch.
+  bool has_marker = false;
+  for (int j = 0; j < value_fields; ++j) {
+    const std::int32_t v = line.fields[static_cast<std::size_t>(j)];
+    has_marker = has_marker || v == k_end_thousandths || v == k_end_hundredths;
+  }
+  const auto first = static_cast<std::size_t>(count);
+  if (!has_marker &&
+      first + static_cast<std::size_t>(value_fields) <= values.size()) {
+    for (int j = 0; j < value_fields; ++j) {
+      values[first + static_cast<std::size_t>(j)] =
+          static_cast<float>(line.fields[static_cast<std::size_t>(j)]) * 0.01f;
+    }
+    count += value_fields;
+    return LineEnd::more;
+  }
   for (int j = 0; j < value_fields; ++j) {
     const std::int32_t v = line.fields[static_cast<std::size_t>(j)];
     if (v == k_end_thousandths) {
