@@ -579,6 +579,15 @@ TEST_F(RuntimeTest, OpeningAConnectedUnitClosesItFirst) {
   ASSERT_TRUE(rt.write_record(18, "to a", false));
   ASSERT_TRUE(rt.open_unit(18, path("b"), "UNKNOWN"));
   EXPECT_EQ("to a\n", slurp(path("a")));
+  // Records go to the unit's new file, and reads take it from there too.
+  ASSERT_TRUE(rt.write_record(18, "to b", false));
+  ASSERT_TRUE(rt.close_unit(18));
+  EXPECT_EQ("to b\n", slurp(path("b")));
+  ASSERT_TRUE(rt.open_unit(18, path("a"), "OLD"));
+  EXPECT_EQ(Records{"to a"}, records(rt, 18));
+  ASSERT_TRUE(rt.close_unit(18));
+  ASSERT_TRUE(rt.open_unit(18, path("b"), "OLD"));
+  EXPECT_EQ(Records{"to b"}, records(rt, 18));
 }
 
 mode_t permission_bits(const std::string& name) {
