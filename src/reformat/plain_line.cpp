@@ -73,27 +73,27 @@ bool read_digits_field(const char* field, std::int32_t& value) {
   if ((is_no_digit | (blanks & bytes & every_byte(0x0f))) != 0) {
     return false;
   }
-  if ((blanks & (blanks + 1)) != 0) {
-    // A blank between digits is skipped: the digits close up.
-    std::int32_t number = 0;
-    for (std::uint64_t digit_bits = ~lacks_0x10 & every_byte(0x10) & k_mask;
-         digit_bits != 0; digit_bits &= digit_bits - 1) {
-      const int at = std::countr_zero(digit_bits) & ~7;
-      number = number * 10 + static_cast<std::int32_t>((digits >> at) & 0xf);
-    }
-    value = values_wanted || number == k_end_hundredths ? number : 0;
-    return true;
+  // Blanks before the first digit read as leading zeros. A blank after one
+  // is skipped: the characters before it move up by one, and a zero goes in
+  // front.
+  std::uint64_t digits_closed = digits;
+  const std::uint64_t later_blanks = blanks & (blanks + 1);
+  for (std::uint64_t blank = later_blanks & every_byte(0x80); blank != 0;
+       blank &= blank - 1) {
+    const std::uint64_t first_byte_bit = (blank & (~blank + 1)) >> 7;
+    const std::uint64_t before = first_byte_bit - 1;  // the bytes before it
+    digits_closed = (digits_closed & ~(before | first_byte_bit * 0xff)) |
+                    ((digits_closed & before) << 8);
   }
-  // The blanks form one run from the first byte on: leading zeros.
   if constexpr (!values_wanted) {
     constexpr std::uint64_t k_digits_of_999 = std::uint64_t{0x090909}
                                               << (8 * (width - 3));
-    value = digits == k_digits_of_999 ? k_end_hundredths : 0;
+    value = digits_closed == k_digits_of_999 ? k_end_hundredths : 0;
     return true;
   }
   // Pairs of digits, then the pairs together.
   const std::uint64_t pairs =
-      (digits * 10 + (digits >> 8)) & 0x00ff00ff00ff00ffu;
+      (digits_closed * 10 + (digits_closed >> 8)) & 0x00ff00ff00ff00ffu;
   if constexpr (width == 4) {
     value = static_cast<std::int32_t>((pairs & 0xff) * 100 + (pairs >> 16));
   } else {
