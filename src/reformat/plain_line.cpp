@@ -73,6 +73,13 @@ bool read_digits_field(const char* field, std::int32_t& value) {
   if ((is_no_digit | (blanks & bytes & every_byte(0x0f))) != 0) {
     return false;
   }
+  if constexpr (!values_wanted) {
+    // Only a field of the digits 0, 1, 8 and 9 can be 999.
+    if ((digits & every_byte(0x06)) != 0) {
+      value = 0;
+      return true;
+    }
+  }
   // Blanks before the first digit read as leading zeros. A blank after one
   // is skipped: the characters before it move up by one, and a zero goes in
   // front.
