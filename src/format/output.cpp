@@ -253,13 +253,29 @@ std::uint32_t f74_units(double x) {
   return static_cast<std::uint32_t>((high + (low >> 20)) >> 32);
 }
 
+// The same units without the digit rule's division. Below 10 the scaled
+// double is exact (a float times at most 10^6), so its digits are those of
+// x * 10^4, itself exact, and rounding them half up is rounding that. From
+// 10 on the rule reads the digits off x / 10, rounded to a double: it lies
+// within 2^-50 of the exact quotient, while x * 10^4 lies a multiple of
+// 2^-20 away from any rounding boundary unless it is on one. Only such an
+// exact tie is left to the digit rule.
+inline std::uint32_t f74_rounded(double x) {
+  const double scaled = x * 1e4;
+  const auto units = static_cast<std::uint32_t>(scaled + 0.5);
+  if (x >= 10.0 && static_cast<double>(units) == scaled + 0.5) {
+    return f74_units(x);
+  }
+  return units;
+}
+
 inline bool put_f74(float value, char* field) {
   if (!std::isfinite(value)) {
     return false;
   }
   const bool negative = value < 0.0f;  // a negative zero is zero
   const double x = std::fabs(static_cast<double>(value));
-  const std::uint32_t units = x < 100.0 ? f74_units(x) : 1000000;
+  const std::uint32_t units = x < 100.0 ? f74_rounded(x) : 1000000;
   if (units == 0) {
     std::memcpy(field, " 0.0000", 7);  // no sign for what rounds to zero
     return true;
