@@ -87,13 +87,15 @@ void extract_common_period(SeriesTable& table, int column,
 }
 
 void second_pass(ReaderContext& context, SeriesTable& table) {
+  SeriesPlacer placer;
   for (int k = 1; k <= table.series_count; ++k) {
     read_series(context, table);
-    place_series(table, k, table.buffer);
+    placer.place(table, k, table.buffer);
     if (table.common_only != 0 && covers_common_period(table, table.buffer)) {
       extract_common_period(table, k, table.buffer);
     }
   }
+  placer.flush(table);
 }
 
 }  // namespace
