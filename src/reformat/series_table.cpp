@@ -82,21 +82,43 @@ void SeriesPlacer::place(SeriesTable& table, int column,
 }
 
 void SeriesPlacer::flush(SeriesTable& table) {
+  // Rows where every staged series has a value go without a check; the
+  // few rows at the ends check each series.
   int first = k_table_rows + 1;
   int last = 0;
+  int all_from = 1;
+  int all_to = k_table_rows;
   for (int s = 0; s < staged_count_; ++s) {
     const Staged& series = staged_[static_cast<std::size_t>(s)];
+    const int series_last = series.first_row + series.rows - 1;
     first = std::min(first, series.first_row);
-    last = std::max(last, series.first_row + series.rows - 1);
+    last = std::max(last, series_last);
+    all_from = std::max(all_from, series.first_row);
+    all_to = std::min(all_to, series_last);
   }
+  // Where series s puts row r: columns[s], from sources[s][r - first_row].
+  std::array<const float*, k_block> sources{};
+  std::array<std::size_t, k_block> columns{};
+  for (int s = 0; s < staged_count_; ++s) {
+    const Staged& series = staged_[static_cast<std::size_t>(s)];
+    sources[static_cast<std::size_t>(s)] =
+        values_.data() + static_cast<std::size_t>(s) * k_table_rows;
+    columns[static_cast<std::size_t>(s)] =
+        static_cast<std::size_t>(series.column - 1);
+  }
+  const auto count = static_cast<std::size_t>(staged_count_);
   for (int r = first; r <= last; ++r) {
-    for (int s = 0; s < staged_count_; ++s) {
-      const Staged& series = staged_[static_cast<std::size_t>(s)];
-      const int i = r - series.first_row;
-      if (i >= 0 && i < series.rows) {
-        table.value_table.at(r, series.column) =
-            values_[static_cast<std::size_t>(s) * k_table_rows +
-                    static_cast<std::size_t>(i)];
+    float* cells = &table.value_table.at(r, 1);
+    if (r >= all_from && r <= all_to) {
+      for (std::size_t s = 0; s < count; ++s) {
+        cells[columns[s]] = sources[s][r - staged_[s].first_row];
+      }
+      continue;
+    }
+    for (std::size_t s = 0; s < count; ++s) {
+      const Staged& series = staged_[s];
+      if (r >= series.first_row && r < series.first_row + series.rows) {
+        cells[columns[s]] = sources[s][r - series.first_row];
       }
     }
   }
