@@ -1,7 +1,8 @@
 #include <iostream>
 
-#include "reformat/run.h"
+#include "reformat/command_line.h"
 
-int main() {
-  return reformat::run(reformat::mac_flavor(), std::cin, std::cout, std::cerr);
+int main(int argc, char* argv[]) {
+  return reformat::program_main(argc, argv, reformat::mac_flavor(), std::cin,
+                                std::cout, std::cerr);
 }
