@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_CONTACT "colreformat authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "reformat raw yearly measurement files into column files for spreadsheets")
 set(CPACK_PACKAGE_DESCRIPTION
-    "colreformat and colreformat-mac ask a short dialogue and turn a raw measurement\n file of yearly series into a column text file for a spreadsheet, with an\n optional common-period file and bar file for a stacked plot.")
+    "colreformat and colreformat-mac ask a short dialogue and turn a raw measurement file of yearly series into a column text file for a spreadsheet, with an optional common-period file and a bar file for a stacked plot.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -20,7 +20,6 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "colreformat authors")
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
   # dpkg-shlibdeps names the libraries the programs link, libedit2 among them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
