@@ -1,7 +1,10 @@
 #include <iostream>
 
+#include "io/console_editor.h"
 #include "reformat/run.h"
 
 int main() {
-  return reformat::run(reformat::mac_flavor(), std::cin, std::cout, std::cerr);
+  const auto editor = io::terminal_console_editor();
+  return reformat::run(reformat::mac_flavor(), std::cin, std::cout, std::cerr,
+                       editor.get());
 }

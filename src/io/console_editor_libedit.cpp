@@ -1,0 +1,51 @@
+// Line editing through libedit's readline interface. The build names the
+// header to include: <editline/readline.h> on Debian, <readline/readline.h>
+// where the system's readline is libedit itself.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "io/console_editor.h"
+#include REFORMAT_EDITLINE_HEADER
+
+namespace io {
+namespace {
+
+class LibeditEditor : public ConsoleEditor {
+ public:
+  LibeditEditor() {
+    rl_readline_name = "colreformat";
+    rl_initialize();
+    using_history();
+    // A completed name is the whole answer: nothing is added after it.
+    rl_completion_append_character = '\0';
+  }
+
+  bool read_line(std::string_view prompt, ConsoleAnswer answer,
+                 std::string& line) override {
+    // With completion inhibited, TAB puts itself into the line.
+    rl_inhibit_completion = answer == ConsoleAnswer::file_name ? 0 : 1;
+    const std::string prompt_text(prompt);
+    char* typed = readline(prompt_text.c_str());
+    if (typed == nullptr) {
+      return false;
+    }
+    line.assign(typed);
+    std::free(typed);
+    if (!line.empty()) {
+      add_history(line.c_str());
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleEditor> terminal_console_editor() {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    return nullptr;
+  }
+  return std::make_unique<LibeditEditor>();
+}
+
+}  // namespace io
