@@ -1,9 +1,11 @@
 // Line editing through libedit's readline interface. The build names the
 // header to include: <editline/readline.h> on Debian, <readline/readline.h>
 // where the system's readline is libedit itself.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "io/console_editor.h"
 #include REFORMAT_EDITLINE_HEADER
@@ -15,7 +17,7 @@ class LibeditEditor : public ConsoleEditor {
  public:
   LibeditEditor() {
     rl_readline_name = "colreformat";
-    rl_initialize();
+    initialize_quietly();
     using_history();
     // A completed name is the whole answer: nothing is added after it.
     rl_completion_append_character = '\0';
@@ -36,6 +38,26 @@ class LibeditEditor : public ConsoleEditor {
       add_history(line.c_str());
     }
     return true;
+  }
+
+ private:
+  // libedit names an unknown terminal type on the error stream, which carries
+  // only the failure report and the stop message; it then edits as on a
+  // plain terminal all the same.
+  static void initialize_quietly() {
+    const int error_stream = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool silenced = error_stream >= 0 && nowhere >= 0 &&
+                          ::dup2(nowhere, STDERR_FILENO) >= 0;
+    rl_initialize();
+    if (silenced) {
+      ::dup2(error_stream, STDERR_FILENO);
+    }
+    for (int fd : {error_stream, nowhere}) {
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
   }
 };
 

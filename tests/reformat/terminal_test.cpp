@@ -73,10 +73,11 @@ fs::path errors_file(const fs::path& folder) {
 // screen, its error stream goes to a file of its own.
 class TerminalRun {
  public:
-  TerminalRun(const char* program, const fs::path& folder) {
+  TerminalRun(const char* program, const fs::path& folder,
+              const std::string& term) {
     const std::string errors = errors_file(folder).string();
     // HOME is the scratch folder, so that no editor set-up file is read.
-    std::vector<std::string> env = {"TERM=xterm", "HOME=" + folder.string()};
+    std::vector<std::string> env = {"TERM=" + term, "HOME=" + folder.string()};
     std::vector<char*> envp;
     for (std::string& entry : env) {
       envp.push_back(entry.data());
@@ -209,6 +210,7 @@ struct Case {
   // The same answers as a stream gives them: the files must match that run.
   // Empty where the run fails.
   std::string answers;
+  std::string term = "xterm";
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -275,6 +277,15 @@ std::vector<Case> all_cases() {
        255,
        k_end_of_file_report,
        ""},
+      // The editor's word on the terminal type stays off the error stream.
+      {"AnUnknownTerminalTypeIsNotReported",
+       true,
+       {{k_file_prompt, k_end_of_input}},
+       "Press RETURN to quit the program.",
+       255,
+       k_end_of_file_report,
+       "",
+       "no-such-terminal"},
   };
 }
 
@@ -286,7 +297,8 @@ TEST_P(Terminal, TypedAnswers) {
   int status;
   std::string screen;
   {
-    TerminalRun run(c.is_mac ? REFORMAT_MAC_PROGRAM : REFORMAT_PROGRAM, folder);
+    TerminalRun run(c.is_mac ? REFORMAT_MAC_PROGRAM : REFORMAT_PROGRAM, folder,
+                    c.term);
     ASSERT_TRUE(run.started());
     for (const Step& step : c.steps) {
       ASSERT_TRUE(run.wait_for_prompt(step.prompt))
