@@ -1,9 +1,5 @@
 #include "io/runtime.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -15,6 +11,8 @@
 #include <ostream>
 #include <utility>
 #include <vector>
+
+#include "io/file.h"
 
 namespace io {
 namespace {
@@ -43,16 +41,6 @@ std::string keyword(std::string_view text) {
     }
   }
   return word;
-}
-
-// A missing file whose directory is missing as well.
-bool parent_missing(const std::string& name) {
-  const auto slash = name.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) {
-    return false;
-  }
-  struct stat info {};
-  return ::stat(name.substr(0, slash).c_str(), &info) != 0;
 }
 
 std::string unit_text(int unit) {
@@ -114,7 +102,8 @@ void append_line_bytes(std::string& record, const char* bytes, std::size_t size,
 
 // One connected file. Its position is a byte offset in the file; input is
 // held in one block, output is held until a block fills or the unit is
-// closed, rewound or stepped back.
+// closed, rewound or stepped back. A regular file is read and written at
+// explicit offsets; a pipe or device where it stands.
 class Unit {
  public:
   Unit(int number, std::string name, int fd, bool read_only, bool regular)
@@ -125,7 +114,7 @@ class Unit {
         regular_(regular) {}
   ~Unit() {
     if (fd_ >= 0) {
-      ::close(fd_);
+      file::close(fd_);
     }
   }
 
@@ -141,8 +130,10 @@ class Unit {
   Outcome flush(std::string_view statement);
   bool fill_input(int& error);
   void drop_input();
-  std::optional<off_t> find_record_start(off_t end, int& error);
-  ssize_t read_at(char* buffer, std::size_t size, off_t offset);
+  std::optional<std::int64_t> find_record_start(std::int64_t end, int& error);
+  std::int64_t file_offset(std::int64_t offset) const {
+    return regular_ ? offset : -1;
+  }
 
   int number_;
   std::string name_;
@@ -153,24 +144,15 @@ class Unit {
   // Input held: the bytes of the file from input_offset_ on.
   std::vector<char> input_;
   std::size_t input_used_ = 0;
-  off_t input_offset_ = 0;
-  off_t position_ = 0;  // the offset of the next byte to read or write
+  std::int64_t input_offset_ = 0;
+  std::int64_t position_ = 0;  // the offset of the next byte to read or write
   long records_read_ = 0;
   bool at_end_ = false;  // the last read met the end of the file
 
   std::string output_;
-  off_t output_offset_ = 0;
+  std::int64_t output_offset_ = 0;
   bool cut_on_write_ = true;
 };
-
-ssize_t Unit::read_at(char* buffer, std::size_t size, off_t offset) {
-  ssize_t got;
-  do {
-    got = regular_ ? ::pread(fd_, buffer, size, offset)
-                   : ::read(fd_, buffer, size);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
 
 void Unit::drop_input() {
   input_.clear();
@@ -181,14 +163,16 @@ void Unit::drop_input() {
 // Reads the next block after the input held; false at the end of the file
 // or on an error (error then holds its number).
 bool Unit::fill_input(int& error) {
-  const off_t next = input_offset_ + static_cast<off_t>(input_.size());
+  const std::int64_t next =
+      input_offset_ + static_cast<std::int64_t>(input_.size());
   input_.erase(input_.begin(),
                input_.begin() + static_cast<std::ptrdiff_t>(input_used_));
-  input_offset_ += static_cast<off_t>(input_used_);
+  input_offset_ += static_cast<std::int64_t>(input_used_);
   input_used_ = 0;
   const std::size_t old_size = input_.size();
   input_.resize(old_size + k_block_size);
-  const ssize_t got = read_at(input_.data() + old_size, k_block_size, next);
+  const std::int64_t got = file::read(fd_, input_.data() + old_size,
+                                      k_block_size, file_offset(next));
   if (got <= 0) {
     input_.resize(old_size);
     error = got < 0 ? errno : 0;
@@ -229,7 +213,7 @@ Outcome Unit::read_record(std::string& record, int tab_size) {
     }
     collected = collected || length > 0;
     input_used_ += found ? length + 1 : length;
-    position_ = input_offset_ + static_cast<off_t>(input_used_);
+    position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
     if (found) {
       break;
     }
@@ -272,7 +256,7 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
   } catch (const std::bad_alloc&) {
     return Outcome::failure(k_buffer_allocation_failed, "WRITE", number_);
   }
-  position_ = output_offset_ + static_cast<off_t>(output_.size());
+  position_ = output_offset_ + static_cast<std::int64_t>(output_.size());
   at_end_ = false;
   if (output_.size() >= k_block_size) {
     return flush("WRITE");
@@ -287,14 +271,10 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
 Outcome Unit::flush(std::string_view statement) {
   std::size_t done = 0;
   while (done < output_.size()) {
-    const std::size_t size = output_.size() - done;
-    const off_t offset = output_offset_ + static_cast<off_t>(done);
-    const ssize_t put = regular_
-                            ? ::pwrite(fd_, output_.data() + done, size, offset)
-                            : ::write(fd_, output_.data() + done, size);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
+    const std::int64_t offset =
+        output_offset_ + static_cast<std::int64_t>(done);
+    const std::int64_t put = file::write(
+        fd_, output_.data() + done, output_.size() - done, file_offset(offset));
     if (put <= 0) {
       const int error = put < 0 ? errno : EIO;
       output_.clear();
@@ -302,17 +282,19 @@ Outcome Unit::flush(std::string_view statement) {
     }
     done += static_cast<std::size_t>(put);
   }
-  output_offset_ += static_cast<off_t>(done);
+  output_offset_ += static_cast<std::int64_t>(done);
   output_.clear();
   if (done > 0 && cut_on_write_) {
     cut_on_write_ = false;
-    if (regular_ && ::ftruncate(fd_, output_offset_) != 0) {
+    if (regular_ && file::cut(fd_, output_offset_) != 0) {
       return Outcome::system_failure(errno, statement, number_);
     }
   }
   return Outcome::completed();
 }
 
+// A pipe cannot go back to its start: the rewind fails rather than leave a
+// second pass reading nothing.
 Outcome Unit::rewind() {
   Outcome flushed = flush("REWIND");
   position_ = 0;
@@ -320,28 +302,29 @@ Outcome Unit::rewind() {
   records_read_ = 0;
   at_end_ = false;
   cut_on_write_ = true;
-  if (!regular_) {
-    ::lseek(fd_, 0, SEEK_SET);
+  if (flushed && !regular_ && file::seek_to_start(fd_) != 0) {
+    return Outcome::system_failure(errno, "REWIND", number_);
   }
   return flushed;
 }
 
 // The start of the record that ends just before end: after the LF that ends
 // the record before it, or the start of the file.
-std::optional<off_t> Unit::find_record_start(off_t end, int& error) {
+std::optional<std::int64_t> Unit::find_record_start(std::int64_t end,
+                                                    int& error) {
   std::vector<char> block(4096);
   while (end > 0) {
-    const off_t from =
-        std::max<off_t>(0, end - static_cast<off_t>(block.size()));
+    const std::int64_t from = std::max<std::int64_t>(
+        0, end - static_cast<std::int64_t>(block.size()));
     const std::size_t size = static_cast<std::size_t>(end - from);
-    const ssize_t got = ::pread(fd_, block.data(), size, from);
-    if (got != static_cast<ssize_t>(size)) {
+    const std::int64_t got = file::read(fd_, block.data(), size, from);
+    if (got != static_cast<std::int64_t>(size)) {
       error = got < 0 ? errno : EIO;
       return std::nullopt;
     }
     for (std::size_t i = size; i > 0; --i) {
       if (block[i - 1] == '\n') {
-        return from + static_cast<off_t>(i);
+        return from + static_cast<std::int64_t>(i);
       }
     }
     end = from;
@@ -360,16 +343,20 @@ Outcome Unit::backspace() {
     at_end_ = false;
     return Outcome::completed();
   }
-  if (records_read_ == 0 || !regular_) {
+  if (records_read_ == 0) {
     return Outcome::completed();
   }
-  off_t end = position_;
+  if (!regular_) {
+    // What a pipe has handed over cannot be read again.
+    return Outcome::system_failure(ESPIPE, "BACKSPACE", number_);
+  }
+  std::int64_t end = position_;
   char last = 0;
-  if (end > 0 && ::pread(fd_, &last, 1, end - 1) == 1 && last == '\n') {
+  if (end > 0 && file::read(fd_, &last, 1, end - 1) == 1 && last == '\n') {
     --end;
   }
   int error = 0;
-  const std::optional<off_t> start = find_record_start(end, error);
+  const std::optional<std::int64_t> start = find_record_start(end, error);
   if (!start) {
     return Outcome::system_failure(error, "BACKSPACE", number_);
   }
@@ -383,7 +370,7 @@ Outcome Unit::close() {
   Outcome flushed = flush("CLOSE");
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && flushed) {
+  if (file::close(fd) != 0 && flushed) {
     return Outcome::system_failure(errno, "CLOSE", number_);
   }
   return flushed;
@@ -409,8 +396,8 @@ bool Runtime::is_connected(int unit) const { return units_.count(unit) != 0; }
 
 Outcome Runtime::open_unit(int unit, std::string_view name,
                            std::string_view status, std::string_view action) {
-  const std::string file(trim_blanks(name));
-  if (file.empty()) {
+  const std::string name_of_file(trim_blanks(name));
+  if (name_of_file.empty()) {
     return Outcome::failure(k_bad_file_specification, "OPEN", unit);
   }
   if (find(unit) != nullptr) {
@@ -428,43 +415,43 @@ Outcome Runtime::open_unit(int unit, std::string_view name,
       (!action_word.empty() && action_word != "READ")) {
     return Outcome::failure("Illegal OPEN specifier", "OPEN", unit);
   }
-  const bool read_only = action_word == "READ";
-  struct stat info {};
-  const bool exists = ::stat(file.c_str(), &info) == 0;
+  const bool exists = file::name_exists(name_of_file);
   if (status_word == "NEW" && exists) {
     return Outcome::failure(k_new_file_exists, "OPEN", unit);
   }
-  int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  const bool create = status_word != "OLD" && !exists;
-  if (create) {
-    flags |= O_CREAT | O_EXCL;
-  }
-  const mode_t mode = settings_.permissions_from_umask ? 0664 : 0666;
-  int fd;
-  do {
-    fd = ::open(file.c_str(), flags, mode);
-  } while (fd < 0 && errno == EINTR);
+  file::OpenRequest request;
+  request.read_only = action_word == "READ";
+  request.create = status_word != "OLD" && !exists;
+  request.mode = settings_.permissions_from_umask ? 0664 : 0666;
+  const int fd = file::open(name_of_file, request);
   if (fd < 0) {
     const int error = errno;
-    return Outcome::system_failure(error, "OPEN", unit,
-                                   error == ENOENT && parent_missing(file));
+    return Outcome::system_failure(
+        error, "OPEN", unit,
+        error == ENOENT && file::folder_missing(name_of_file));
   }
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
+  // Whatever fails after the open closes the file again.
+  const auto refuse = [&](int error) {
+    file::close(fd);
     return Outcome::system_failure(error, "OPEN", unit);
+  };
+  file::Kind kind = file::Kind::other;
+  if (!file::kind_of(fd, kind)) {
+    return refuse(errno);
   }
-  if (create && settings_.permissions_from_umask && settings_.umask_bits &&
-      ::fchmod(fd, static_cast<mode_t>(*settings_.umask_bits)) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return Outcome::system_failure(error, "OPEN", unit);
+  if (kind == file::Kind::folder) {
+    return refuse(EISDIR);
+  }
+  if (request.create && settings_.permissions_from_umask &&
+      settings_.umask_bits &&
+      file::set_permissions(fd, *settings_.umask_bits) != 0) {
+    return refuse(errno);
   }
   try {
-    units_[unit] = std::make_unique<Unit>(unit, file, fd, read_only,
-                                          S_ISREG(info.st_mode));
+    units_[unit] = std::make_unique<Unit>(
+        unit, name_of_file, fd, request.read_only, kind == file::Kind::regular);
   } catch (const std::bad_alloc&) {
-    ::close(fd);
+    file::close(fd);
     return Outcome::failure(k_buffer_allocation_failed, "OPEN", unit);
   }
   return Outcome::completed();

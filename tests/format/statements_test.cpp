@@ -1,7 +1,6 @@
 #include "format/statements.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "io/settings.h"
+#include "support/platform.h"
 
 namespace format {
 namespace {
@@ -115,8 +115,9 @@ TEST(Statements, ManyFormatTexts) {
 class FileUnits : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("format_statements_" + std::to_string(::getpid()));
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("format_statements_" + std::to_string(test_platform::process_id()));
     std::filesystem::create_directories(directory_);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }

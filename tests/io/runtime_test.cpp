@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,12 +9,22 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/platform.h"
 
 namespace io {
 namespace {
 
 namespace fs = std::filesystem;
+using test_platform::k_has_full_device;
+using test_platform::k_has_named_pipes;
+using test_platform::k_has_permission_bits;
+using test_platform::make_named_pipe;
+
+// Windows refuses a folder given as a file name at the open itself.
+constexpr int k_folder_error = test_platform::k_windows ? EACCES : EISDIR;
 
 Settings plain_settings() {
   Settings settings;
@@ -51,7 +60,7 @@ class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("io_test_" + std::to_string(::getpid()) + "_" +
+           ("io_test_" + std::to_string(test_platform::process_id()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -237,7 +246,7 @@ TEST_F(RuntimeTest, ADirectoryIsNotAFile) {
     SCOPED_TRACE(std::string(c.status) + "/" + c.action);
     Runtime& rt = runtime();
     Outcome opened = rt.open_unit(19, path("folder"), c.status, c.action);
-    EXPECT_EQ(EISDIR, opened.system_error);
+    EXPECT_EQ(k_folder_error, opened.system_error);
     EXPECT_EQ("? System Error:\n? Access Denied.\n? OPEN(UNIT=19,...\n",
               failure_report_text(opened, SystemTexts::fixed_table));
   }
@@ -281,9 +290,10 @@ TEST_F(RuntimeTest, SystemTextsForMissingFilesAndPaths) {
 }
 
 TEST_F(RuntimeTest, PermissionDenied) {
-  // Root may write any plain file, but not this one either.
+  // Root may write any plain file, but not this one either. On Windows the
+  // file is marked read-only.
   std::string locked = "/sys/kernel/notes";
-  if (::geteuid() != 0) {
+  if (!test_platform::is_superuser()) {
     locked = path("locked");
     put(locked, "x\n");
     fs::permissions(locked, fs::perms::owner_read);
@@ -405,6 +415,34 @@ TEST_F(RuntimeTest, BackspaceOverAnEmptyFirstRecord) {
   EXPECT_EQ("", record);
   ASSERT_TRUE(rt.read_record(19, record));
   EXPECT_EQ("r2", record);
+}
+
+TEST_F(RuntimeTest, APipeCannotMoveBack) {
+  if (!k_has_named_pipes) {
+    GTEST_SKIP() << "named pipes made by mkfifo are POSIX only";
+  }
+  const std::string pipe = path("pipe");
+  ASSERT_EQ(0, make_named_pipe(pipe));
+  // The writer opens its end after the unit's open has started waiting.
+  std::thread writer(
+      [&] { std::ofstream(pipe, std::ios::binary) << "r1\nr2\n"; });
+  Runtime& rt = runtime();
+  Outcome opened = rt.open_unit(19, pipe, "OLD", "READ");
+  writer.join();
+  ASSERT_TRUE(opened);
+  std::string record;
+  // Nothing read yet: a backspace has nowhere to go and succeeds.
+  EXPECT_TRUE(rt.backspace_unit(19));
+  ASSERT_TRUE(rt.read_record(19, record));
+  EXPECT_EQ("r1", record);
+  Outcome stepped = rt.backspace_unit(19);
+  EXPECT_EQ(ESPIPE, stepped.system_error);
+  EXPECT_EQ("BACKSPACE", stepped.statement);
+  Outcome rewound = rt.rewind_unit(19);
+  EXPECT_EQ(ESPIPE, rewound.system_error);
+  EXPECT_EQ("? System Error:\n? " + std::string(std::strerror(ESPIPE)) +
+                "\n? REWIND(UNIT=19,...\n",
+            failure_report_text(rewound, SystemTexts::fixed_table));
 }
 
 TEST_F(RuntimeTest, WriteToAReadOnlyUnitFails) {
@@ -601,7 +639,7 @@ TEST_F(RuntimeTest, StopMessagesAndStatus) {
 }
 
 TEST_F(RuntimeTest, FullDiskWriteIsReportedOnce) {
-  if (!fs::exists("/dev/full")) {
+  if (!k_has_full_device || !fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
   Runtime& rt = runtime();
@@ -620,7 +658,7 @@ TEST_F(RuntimeTest, FullDiskWriteIsReportedOnce) {
 }
 
 TEST_F(RuntimeTest, FullDiskAtTheEndIsACloseFailure) {
-  if (!fs::exists("/dev/full")) {
+  if (!k_has_full_device || !fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
   Runtime& rt = runtime();
@@ -648,6 +686,9 @@ mode_t permission_bits(const std::string& name) {
 }
 
 TEST_F(RuntimeTest, PermissionsOfCreatedFiles) {
+  if (!k_has_permission_bits) {
+    GTEST_SKIP() << "Windows files carry no permission bits";
+  }
   const mode_t old_mask = ::umask(022);
   struct Case {
     bool from_umask;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/platform.h"
+
 namespace io {
 namespace {
 
@@ -12,12 +14,12 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (value == nullptr) {
-      ::unsetenv(name);
+      test_platform::unset_variable(name);
     } else {
-      ::setenv(name, value, 1);
+      test_platform::set_variable(name, value);
     }
   }
-  ~ScopedVariable() { ::unsetenv(name_); }
+  ~ScopedVariable() { test_platform::unset_variable(name_); }
 
  private:
   const char* name_;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "reformat/flavor.h"
 #include "reformat/trrw.h"
+#include "support/platform.h"
 
 namespace reformat {
 
@@ -77,7 +77,7 @@ class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("reader_test_" + std::to_string(::getpid()) + "_" +
+           ("reader_test_" + std::to_string(test_platform::process_id()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);

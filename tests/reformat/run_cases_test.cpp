@@ -12,19 +12,22 @@
 // scaling prompt, "_tab" for "_col", and after a failure report its
 // closing question. colreformat ends every written line with CR LF.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reformat/flavor.h"
 #include "reformat/run.h"
+#include "support/platform.h"
 
 namespace reformat {
 namespace {
@@ -161,8 +164,9 @@ TEST_P(RunCase, MatchesByteForByte) {
   const Case& c = GetParam();
   const fs::path case_dir = k_cases / c.name;
   const fs::path work =
-      fs::temp_directory_path() / ("run_case_" + std::to_string(::getpid()) +
-                                   "_" + c.name + (c.is_mac ? "_mac" : ""));
+      fs::temp_directory_path() /
+      ("run_case_" + std::to_string(test_platform::process_id()) + "_" +
+       c.name + (c.is_mac ? "_mac" : ""));
   fs::remove_all(work);
   fs::create_directories(work);
   const auto inputs = files_in(case_dir / "in");
@@ -201,6 +205,52 @@ TEST_P(RunCase, MatchesByteForByte) {
     ADD_FAILURE() << "unexpected file " << name;
   }
   fs::remove_all(work);
+}
+
+// A pipe cannot be read a second time, nor stepped back over the header of
+// a compact series: the run must end with a report, not normally with a
+// column file of missing values.
+TEST(RunFromAPipe, EndsWithAReport) {
+  if (!test_platform::k_has_named_pipes) {
+    GTEST_SKIP() << "named pipes made by mkfifo are POSIX only";
+  }
+  const struct {
+    std::string input;
+    const char* statement;
+  } cases[] = {
+      {"SITE01011950   110   142   128   999\n", "REWIND"},
+      {slurp(k_cases / "typical_run" / "in" / "site1.dat"), "BACKSPACE"},
+  };
+  for (const auto& c : cases) {
+    for (const bool is_mac : {false, true}) {
+      SCOPED_TRACE(std::string(c.statement) +
+                   (is_mac ? " colreformat-mac" : " colreformat"));
+      const fs::path work =
+          fs::temp_directory_path() /
+          ("run_pipe_" + std::to_string(test_platform::process_id()));
+      fs::remove_all(work);
+      fs::create_directories(work);
+      const fs::path pipe = work / "pipe.dat";
+      ASSERT_EQ(0, test_platform::make_named_pipe(pipe.string()));
+      std::thread writer(
+          [&] { std::ofstream(pipe, std::ios::binary) << c.input; });
+      std::istringstream answers("pipe.dat\nf\nf\n\n");
+      std::ostringstream console;
+      std::ostringstream errors;
+      const fs::path home = fs::current_path();
+      fs::current_path(work);
+      const int status = run(is_mac ? mac_flavor() : colreformat_flavor(),
+                             answers, console, errors);
+      fs::current_path(home);
+      writer.join();
+      EXPECT_EQ(-1, status);
+      EXPECT_EQ("? System Error:\n? " + std::string(std::strerror(ESPIPE)) +
+                    "\n? " + c.statement + "(UNIT=19,...\n",
+                errors.str());
+      EXPECT_EQ(std::string::npos, console.str().find("normal termination"));
+      fs::remove_all(work);
+    }
+  }
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

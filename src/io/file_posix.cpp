@@ -1,0 +1,90 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io/file.h"
+
+namespace io::file {
+namespace {
+
+// Runs a system call again while a signal interrupts it.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+int open(const std::string& name, const OpenRequest& request) {
+  int flags = (request.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  if (request.create) {
+    flags |= O_CREAT | O_EXCL;
+  }
+  return retry_interrupted([&] {
+    return ::open(name.c_str(), flags, static_cast<mode_t>(request.mode));
+  });
+}
+
+int close(int fd) { return ::close(fd); }
+
+bool name_exists(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0;
+}
+
+bool folder_missing(const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) {
+    return false;
+  }
+  struct stat info {};
+  return ::stat(name.substr(0, slash).c_str(), &info) != 0 ||
+         !S_ISDIR(info.st_mode);
+}
+
+bool kind_of(int fd, Kind& kind) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    return false;
+  }
+  kind = S_ISREG(info.st_mode)   ? Kind::regular
+         : S_ISDIR(info.st_mode) ? Kind::folder
+                                 : Kind::other;
+  return true;
+}
+
+std::int64_t read(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+  return retry_interrupted([&]() -> std::int64_t {
+    return offset < 0 ? ::read(fd, buffer, size)
+                      : ::pread(fd, buffer, size, static_cast<off_t>(offset));
+  });
+}
+
+std::int64_t write(int fd, const char* buffer, std::size_t size,
+                   std::int64_t offset) {
+  return retry_interrupted([&]() -> std::int64_t {
+    return offset < 0 ? ::write(fd, buffer, size)
+                      : ::pwrite(fd, buffer, size, static_cast<off_t>(offset));
+  });
+}
+
+int seek_to_start(int fd) { return ::lseek(fd, 0, SEEK_SET) < 0 ? -1 : 0; }
+
+int cut(int fd, std::int64_t length) {
+  return retry_interrupted(
+      [&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
+}
+
+int set_permissions(int fd, unsigned bits) {
+  return ::fchmod(fd, static_cast<mode_t>(bits));
+}
+
+void use_binary_standard_output() {}
+
+}  // namespace io::file

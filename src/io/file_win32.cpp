@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "io/file.h"
+
+namespace io::file {
+namespace {
+
+// One call of the C runtime moves at most this many bytes.
+constexpr std::size_t k_largest_call = std::size_t{1} << 30;
+
+bool move_to(int fd, std::int64_t offset) {
+  return offset < 0 || ::_lseeki64(fd, offset, SEEK_SET) >= 0;
+}
+
+}  // namespace
+
+// Binary mode: no byte of a file is translated. A file held open by another
+// program, or a folder given as a name, fails with EACCES.
+int open(const std::string& name, const OpenRequest& request) {
+  int flags =
+      (request.read_only ? _O_RDONLY : _O_RDWR) | _O_BINARY | _O_NOINHERIT;
+  if (request.create) {
+    flags |= _O_CREAT | _O_EXCL;
+  }
+  int fd = -1;
+  const errno_t error =
+      ::_sopen_s(&fd, name.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int close(int fd) { return ::_close(fd); }
+
+bool name_exists(const std::string& name) {
+  struct _stat64 info {};
+  return ::_stat64(name.c_str(), &info) == 0;
+}
+
+// Both "\" and "/" separate folders; "C:\name" and "\name" stand in a folder
+// that exists.
+bool folder_missing(const std::string& name) {
+  const auto slash = name.find_last_of("\\/");
+  if (slash == std::string::npos || slash == 0 ||
+      (slash == 2 && name[1] == ':')) {
+    return false;
+  }
+  struct _stat64 info {};
+  return ::_stat64(name.substr(0, slash).c_str(), &info) != 0 ||
+         (info.st_mode & _S_IFMT) != _S_IFDIR;
+}
+
+bool kind_of(int fd, Kind& kind) {
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0) {
+    return false;
+  }
+  kind = (info.st_mode & _S_IFMT) == _S_IFREG   ? Kind::regular
+         : (info.st_mode & _S_IFMT) == _S_IFDIR ? Kind::folder
+                                                : Kind::other;
+  return true;
+}
+
+std::int64_t read(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+  if (!move_to(fd, offset)) {
+    return -1;
+  }
+  return ::_read(fd, buffer,
+                 static_cast<unsigned>(std::min(size, k_largest_call)));
+}
+
+std::int64_t write(int fd, const char* buffer, std::size_t size,
+                   std::int64_t offset) {
+  if (!move_to(fd, offset)) {
+    return -1;
+  }
+  return ::_write(fd, buffer,
+                  static_cast<unsigned>(std::min(size, k_largest_call)));
+}
+
+int seek_to_start(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) < 0 ? -1 : 0; }
+
+int cut(int fd, std::int64_t length) {
+  const errno_t error = ::_chsize_s(fd, length);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+// Windows files carry no permission bits.
+int set_permissions(int, unsigned) { return 0; }
+
+void use_binary_standard_output() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace io::file

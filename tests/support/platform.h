@@ -1,0 +1,45 @@
+// What the tests need from the system and where the platforms differ: a
+// test that cannot hold on one of them is skipped there by these flags.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace test_platform {
+
+#ifdef _WIN32
+inline constexpr bool k_windows = true;
+inline int process_id() { return ::_getpid(); }
+inline void set_variable(const char* name, const char* value) {
+  ::_putenv_s(name, value);
+}
+inline void unset_variable(const char* name) { ::_putenv_s(name, ""); }
+inline int make_named_pipe(const std::string&) { return -1; }
+inline bool is_superuser() { return false; }
+#else
+inline constexpr bool k_windows = false;
+inline int process_id() { return static_cast<int>(::getpid()); }
+inline void set_variable(const char* name, const char* value) {
+  ::setenv(name, value, 1);
+}
+inline void unset_variable(const char* name) { ::unsetenv(name); }
+inline int make_named_pipe(const std::string& name) {
+  return ::mkfifo(name.c_str(), 0600);
+}
+inline bool is_superuser() { return ::geteuid() == 0; }
+#endif
+
+// Windows files carry no permission bits beyond read-only, there is no
+// /dev/full, and a named pipe is no file in a folder.
+inline constexpr bool k_has_permission_bits = !k_windows;
+inline constexpr bool k_has_full_device = !k_windows;
+inline constexpr bool k_has_named_pipes = !k_windows;
+
+}  // namespace test_platform
