@@ -4,14 +4,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "io/console_editor.h"
 #include REFORMAT_EDITLINE_HEADER
 
 namespace io {
 namespace {
+
+// libedit reads and shows the typed characters by the user's locale (in the
+// "C" locale it drops every byte past ASCII); the rest of the program keeps
+// the locale it started with.
+class UserCharacters {
+ public:
+  UserCharacters() {
+    if (const char* now = std::setlocale(LC_CTYPE, nullptr)) {
+      saved_ = now;
+    }
+    std::setlocale(LC_CTYPE, "");
+  }
+  ~UserCharacters() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  UserCharacters(const UserCharacters&) = delete;
+  UserCharacters& operator=(const UserCharacters&) = delete;
+
+ private:
+  std::string saved_ = "C";
+};
 
 class LibeditEditor : public ConsoleEditor {
  public:
@@ -28,6 +49,7 @@ class LibeditEditor : public ConsoleEditor {
     // With completion inhibited, TAB puts itself into the line.
     rl_inhibit_completion = answer == ConsoleAnswer::file_name ? 0 : 1;
     const std::string prompt_text(prompt);
+    const UserCharacters characters;
     char* typed = readline(prompt_text.c_str());
     if (typed == nullptr) {
       return false;
@@ -45,6 +67,7 @@ class LibeditEditor : public ConsoleEditor {
   // only the failure report and the stop message; it then edits as on a
   // plain terminal all the same.
   static void initialize_quietly() {
+    const UserCharacters characters;
     const int error_stream = ::dup(STDERR_FILENO);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const bool silenced = error_stream >= 0 && nowhere >= 0 &&

@@ -20,6 +20,7 @@
 #endif
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,12 +57,16 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
   return files;
 }
 
-fs::path fresh_folder(const std::string& name) {
+// A fresh folder holding site1.dat, and the same file under input_name.
+fs::path fresh_folder(const std::string& name, const std::string& input_name) {
   const fs::path dir = fs::temp_directory_path() /
                        ("terminal_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(k_examples / "site1.dat", dir / "site1.dat");
+  if (input_name != "site1.dat") {
+    fs::copy_file(k_examples / "site1.dat", dir / input_name);
+  }
   return dir;
 }
 
@@ -74,10 +79,13 @@ fs::path errors_file(const fs::path& folder) {
 class TerminalRun {
  public:
   TerminalRun(const char* program, const fs::path& folder,
-              const std::string& term) {
+              const std::string& term, const std::string& locale) {
     const std::string errors = errors_file(folder).string();
     // HOME is the scratch folder, so that no editor set-up file is read.
     std::vector<std::string> env = {"TERM=" + term, "HOME=" + folder.string()};
+    if (!locale.empty()) {
+      env.push_back("LC_ALL=" + locale);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env) {
       envp.push_back(entry.data());
@@ -211,6 +219,8 @@ struct Case {
   // Empty where the run fails.
   std::string answers;
   std::string term = "xterm";
+  std::string locale = "";  // none set: the "C" locale
+  std::string input_name = "site1.dat";
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -286,6 +296,19 @@ std::vector<Case> all_cases() {
        k_end_of_file_report,
        "",
        "no-such-terminal"},
+      // Characters past ASCII reach the answer as typed.
+      {"ANameInUtf8",
+       true,
+       {{k_file_prompt, "s\xc3\xafte1.dat\r"},
+        {k_true_or_false, "f\r"},
+        {k_true_or_false, "f\r"}},
+       "output written to file  s\xc3\xafte1_tab",
+       0,
+       "",
+       "s\xc3\xafte1.dat\nf\nf\n",
+       "xterm",
+       "C.UTF-8",
+       "s\xc3\xafte1.dat"},
   };
 }
 
@@ -293,12 +316,17 @@ class Terminal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Terminal, TypedAnswers) {
   const Case& c = GetParam();
-  const fs::path folder = fresh_folder(c.name);
+  if (!c.locale.empty() &&
+      std::setlocale(LC_CTYPE, c.locale.c_str()) == nullptr) {
+    GTEST_SKIP() << "no locale " << c.locale;
+  }
+  std::setlocale(LC_CTYPE, "C");
+  const fs::path folder = fresh_folder(c.name, c.input_name);
   int status;
   std::string screen;
   {
     TerminalRun run(c.is_mac ? REFORMAT_MAC_PROGRAM : REFORMAT_PROGRAM, folder,
-                    c.term);
+                    c.term, c.locale);
     ASSERT_TRUE(run.started());
     for (const Step& step : c.steps) {
       ASSERT_TRUE(run.wait_for_prompt(step.prompt))
@@ -314,7 +342,7 @@ TEST_P(Terminal, TypedAnswers) {
   EXPECT_EQ(c.errors, slurp(errors_file(folder)));
   fs::remove(errors_file(folder));
   if (!c.answers.empty()) {
-    const fs::path piped = fresh_folder(c.name + "_piped");
+    const fs::path piped = fresh_folder(c.name + "_piped", c.input_name);
     std::istringstream answers(c.answers);
     std::ostringstream console;
     std::ostringstream errors;
