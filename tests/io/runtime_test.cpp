@@ -65,7 +65,11 @@ class RuntimeTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  // The units close first: Windows removes no file that is still open.
+  void TearDown() override {
+    runtime_.reset();
+    fs::remove_all(dir_);
+  }
 
   std::string path(std::string_view name) const {
     return (dir_ / name).string();
@@ -268,7 +272,8 @@ TEST_F(RuntimeTest, SystemTextsForMissingFilesAndPaths) {
       {path("nodir/missing.dat"), "The system cannot find the path specified.",
        ENOENT},
       {path("plainfile/missing.dat"),
-       "The system cannot find the path specified.", ENOTDIR},
+       "The system cannot find the path specified.",
+       test_platform::k_windows ? ENOENT : ENOTDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,8 +295,11 @@ TEST_F(RuntimeTest, SystemTextsForMissingFilesAndPaths) {
 }
 
 TEST_F(RuntimeTest, PermissionDenied) {
-  // Root may write any plain file, but not this one either. On Windows the
-  // file is marked read-only.
+  if (test_platform::k_windows) {
+    GTEST_SKIP() << "Windows files carry no permission bits; "
+                    "AFileHeldByAnotherProgram checks the same text there";
+  }
+  // Root may write any plain file, but not this one either.
   std::string locked = "/sys/kernel/notes";
   if (!test_platform::is_superuser()) {
     locked = path("locked");
@@ -306,6 +314,23 @@ TEST_F(RuntimeTest, PermissionDenied) {
   EXPECT_EQ("? System Error:\n? Access Denied.\n? OPEN(UNIT=18,...\n",
             failure_report_text(opened, SystemTexts::fixed_table));
   EXPECT_TRUE(rt.open_unit(19, locked, "OLD", "READ"));
+}
+
+// A column file left open in a spreadsheet: Windows refuses to share it.
+TEST_F(RuntimeTest, AFileHeldByAnotherProgram) {
+  if (!test_platform::k_windows) {
+    GTEST_SKIP() << "only Windows refuses to share an open file";
+  }
+  put(path("held_col"), "old\n");
+  const int held = test_platform::hold_exclusively(path("held_col"));
+  ASSERT_GE(held, 0);
+  Runtime& rt = runtime();
+  Outcome opened = rt.open_unit(18, path("held_col"), "UNKNOWN");
+  test_platform::release(held);
+  EXPECT_EQ(EACCES, opened.system_error);
+  EXPECT_EQ("? System Error:\n? Access Denied.\n? OPEN(UNIT=18,...\n",
+            failure_report_text(opened, SystemTexts::fixed_table));
+  EXPECT_EQ("old\n", slurp(path("held_col")));
 }
 
 TEST_F(RuntimeTest, WritesRecordsWithTheFlavoursLineEnd) {
@@ -689,7 +714,7 @@ TEST_F(RuntimeTest, PermissionsOfCreatedFiles) {
   if (!k_has_permission_bits) {
     GTEST_SKIP() << "Windows files carry no permission bits";
   }
-  const mode_t old_mask = ::umask(022);
+  const auto old_mask = ::umask(022);
   struct Case {
     bool from_umask;
     std::optional<unsigned> bits;

@@ -339,6 +339,11 @@ TEST_P(Terminal, TypedAnswers) {
   }
   EXPECT_EQ(c.status, status) << screen;
   EXPECT_NE(std::string::npos, screen.find(c.shown)) << screen;
+  // The editor shows the prompt that the program no longer writes itself.
+  const std::size_t prompt_at = screen.find(k_file_prompt);
+  EXPECT_NE(std::string::npos, prompt_at) << screen;
+  EXPECT_EQ(std::string::npos, screen.find(k_file_prompt, prompt_at + 1))
+      << screen;
   EXPECT_EQ(c.errors, slurp(errors_file(folder)));
   fs::remove(errors_file(folder));
   if (!c.answers.empty()) {
