@@ -195,6 +195,9 @@ constexpr const char* k_file_prompt = "enter input file ==  ";
 constexpr const char* k_true_or_false = "(f)alse = ";
 constexpr const char* k_left = "\x1b[D";
 constexpr const char* k_up = "\x1b[A";
+constexpr const char* k_home = "\x1b[H";
+constexpr const char* k_end = "\x1b[F";
+constexpr const char* k_delete_word = "\x17";  // Ctrl-W
 constexpr const char* k_backspace = "\x7f";
 constexpr const char* k_end_of_input = "\x04";  // Ctrl-D
 
@@ -255,6 +258,17 @@ std::vector<Case> all_cases() {
        true,
        {{k_file_prompt, std::string("site1X.dat") + k_left + k_left + k_left +
                             k_left + k_backspace + "\r"},
+        {k_true_or_false, "f\r"},
+        {k_true_or_false, "f\r"}},
+       "output written to file  site1_tab",
+       0,
+       "",
+       "site1.dat\nf\nf\n"},
+      {"HomeEndAndWordDeletion",
+       true,
+       {{k_file_prompt, std::string("old name") + k_delete_word +
+                            k_delete_word + "dat" + k_home + "site1." + k_end +
+                            "\r"},
         {k_true_or_false, "f\r"},
         {k_true_or_false, "f\r"}},
        "output written to file  site1_tab",
