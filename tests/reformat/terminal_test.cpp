@@ -198,6 +198,7 @@ constexpr const char* k_up = "\x1b[A";
 constexpr const char* k_home = "\x1b[H";
 constexpr const char* k_end = "\x1b[F";
 constexpr const char* k_delete_word = "\x17";  // Ctrl-W
+constexpr const char* k_redraw = "\x0c";       // Ctrl-L
 constexpr const char* k_backspace = "\x7f";
 constexpr const char* k_end_of_input = "\x04";  // Ctrl-D
 
@@ -224,7 +225,17 @@ struct Case {
   std::string term = "xterm";
   std::string locale = "";  // none set: the "C" locale
   std::string input_name = "site1.dat";
+  int file_prompts_shown = 1;
 };
+
+int count(const std::string& text, const std::string& part) {
+  int found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++found;
+  }
+  return found;
+}
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
@@ -275,6 +286,19 @@ std::vector<Case> all_cases() {
        0,
        "",
        "site1.dat\nf\nf\n"},
+      {"ARedrawKeepsThePrompt",
+       false,
+       {{k_file_prompt, std::string("site1") + k_redraw + ".dat\r"},
+        {k_true_or_false, "f\r"},
+        {k_true_or_false, "f\r"}},
+       "output written to file  site1_col",
+       0,
+       "",
+       "site1.dat\nf\nf\n",
+       "xterm",
+       "",
+       "site1.dat",
+       2},
       {"UpRecallsAnEarlierAnswer",
        true,
        {{k_file_prompt, "site1.dat\r"},
@@ -353,11 +377,9 @@ TEST_P(Terminal, TypedAnswers) {
   }
   EXPECT_EQ(c.status, status) << screen;
   EXPECT_NE(std::string::npos, screen.find(c.shown)) << screen;
-  // The editor shows the prompt that the program no longer writes itself.
-  const std::size_t prompt_at = screen.find(k_file_prompt);
-  EXPECT_NE(std::string::npos, prompt_at) << screen;
-  EXPECT_EQ(std::string::npos, screen.find(k_file_prompt, prompt_at + 1))
-      << screen;
+  // The editor shows the prompt that the program no longer writes itself,
+  // once, and again on a redraw.
+  EXPECT_EQ(c.file_prompts_shown, count(screen, k_file_prompt)) << screen;
   EXPECT_EQ(c.errors, slurp(errors_file(folder)));
   fs::remove(errors_file(folder));
   if (!c.answers.empty()) {
