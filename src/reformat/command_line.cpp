@@ -124,7 +124,8 @@ std::string version_text(const Flavor& flavor) {
 }
 
 int program_main(int argc, const char* const argv[], const Flavor& flavor,
-                 std::istream& in, std::ostream& out, std::ostream& err) {
+                 std::istream& in, std::ostream& out, std::ostream& err,
+                 io::ConsoleEditor* editor) {
   const std::span<const char* const> arguments(
       argv + (argc > 0 ? 1 : 0),
       argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
@@ -136,7 +137,7 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
     case Request::dialogue:
       break;
   }
-  return run(flavor, in, out, err);
+  return run(flavor, in, out, err, editor);
 }
 
 }  // namespace reformat

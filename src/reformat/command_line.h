@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "io/console_editor.h"
 #include "reformat/flavor.h"
 #include "reformat/system.h"
 
@@ -23,9 +24,10 @@ Request read_request(std::span<const char* const> arguments);
 std::string help_text(const Flavor& flavor, const SystemFacts& system);
 std::string version_text(const Flavor& flavor);
 
-// The program below its main: answers the options, or runs the dialogue.
-// Returns the exit status.
+// The program below its main: answers the options, or runs the dialogue
+// (through the editor, when there is one). Returns the exit status.
 int program_main(int argc, const char* const argv[], const Flavor& flavor,
-                 std::istream& in, std::ostream& out, std::ostream& err);
+                 std::istream& in, std::ostream& out, std::ostream& err,
+                 io::ConsoleEditor* editor = nullptr);
 
 }  // namespace reformat
