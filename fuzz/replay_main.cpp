@@ -17,7 +17,7 @@ namespace {
 int replay_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     return 1;
   }
   std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "io/file.h"
@@ -399,11 +401,13 @@ Outcome Unit::close() {
 }
 
 Runtime::Runtime(const Settings& settings, std::istream& console_in,
-                 std::ostream& console_out, std::ostream& error_stream)
+                 std::ostream& console_out, std::ostream& error_stream,
+                 ConsoleEditor* editor)
     : settings_(settings),
       console_in_(console_in),
       console_out_(console_out),
-      error_stream_(error_stream) {}
+      error_stream_(error_stream),
+      editor_(editor) {}
 
 Runtime::~Runtime() { (void)close_all_units(); }
 
@@ -546,9 +550,9 @@ Outcome Runtime::write_record(int unit, std::string_view record,
 
 Outcome Runtime::read_console_record(std::string& record) {
   record.clear();
-  console_out_.flush();
+  const ConsoleAnswer answer = std::exchange(next_answer_, ConsoleAnswer::text);
   std::string line;
-  if (!std::getline(console_in_, line)) {
+  if (!read_console_line(answer, line)) {
     // Nothing was extracted: the console input is at its end.
     return Outcome::end_of_file("READ", k_console_unit);
   }
@@ -558,9 +562,49 @@ Outcome Runtime::read_console_record(std::string& record) {
   });
 }
 
+// One line of the console input, without its line end; false at the end of
+// the input. Through the editor, the held prompt is the editor's prompt; once
+// the editor has met the end of the input, every later read meets it at once.
+bool Runtime::read_console_line(ConsoleAnswer answer, std::string& line) {
+  if (editor_ == nullptr) {
+    console_out_.flush();
+    return static_cast<bool>(std::getline(console_in_, line));
+  }
+  if (console_ended_) {
+    write_held_prompt();
+    return false;
+  }
+  console_out_.flush();
+  const std::string prompt = std::exchange(held_prompt_, std::string());
+  if (!editor_->read_line(prompt, answer, line)) {
+    console_ended_ = true;
+    return false;
+  }
+  return true;
+}
+
 // Each console record, a kept-open prompt included, reaches the terminal at
 // once: the user must see a prompt before the program waits for the answer.
+// Only with an editor is a kept-open record held back, for the editor to show
+// as its prompt when the answer is read.
 Outcome Runtime::write_console_record(std::string_view record, bool keep_open) {
+  if (keep_open && editor_ != nullptr) {
+    try {
+      if (settings_.drop_cr_on_write) {
+        std::remove_copy(record.begin(), record.end(),
+                         std::back_inserter(held_prompt_), '\r');
+      } else {
+        held_prompt_.append(record);
+      }
+    } catch (const std::bad_alloc&) {
+      return Outcome::failure(k_buffer_allocation_failed, "WRITE",
+                              k_console_unit);
+    }
+    return Outcome::completed();
+  }
+  if (!held_prompt_.empty()) {
+    console_out_ << std::exchange(held_prompt_, std::string());
+  }
   if (settings_.drop_cr_on_write) {
     for (char c : record) {
       if (c != '\r') {
@@ -582,6 +626,13 @@ Outcome Runtime::write_console_record(std::string_view record, bool keep_open) {
   return Outcome::completed();
 }
 
+void Runtime::write_held_prompt() {
+  if (!held_prompt_.empty()) {
+    console_out_ << std::exchange(held_prompt_, std::string());
+  }
+  console_out_.flush();
+}
+
 std::string failure_report_text(const Outcome& outcome, SystemTexts texts) {
   const bool system = outcome.is_system_failure();
   std::string report = "? ";
@@ -597,20 +648,19 @@ std::string failure_report_text(const Outcome& outcome, SystemTexts texts) {
 void Runtime::report_failure(const Outcome& outcome) {
   // Every file is complete on disk before the report and before any wait.
   (void)close_all_units();
-  console_out_.flush();
+  write_held_prompt();
   error_stream_ << failure_report_text(outcome, settings_.system_texts);
   error_stream_.flush();
   if (settings_.wait_after_failure) {
-    console_out_ << "Press RETURN to quit the program.";
-    console_out_.flush();
+    (void)write_console_record("Press RETURN to quit the program.", true);
     std::string line;
-    std::getline(console_in_, line);
+    (void)read_console_line(ConsoleAnswer::text, line);
   }
   throw RunEnd{-1};
 }
 
 void Runtime::stop_run(std::string_view message, int status) {
-  console_out_.flush();
+  write_held_prompt();
   if (message.size() >= 2 || (message.size() == 1 && message[0] != ' ')) {
     error_stream_ << message << '\n';
     error_stream_.flush();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/console_editor.h"
 #include "io/outcome.h"
 #include "io/settings.h"
 
@@ -23,8 +24,11 @@ class Unit;
 
 class Runtime {
  public:
+  // With an editor, console answers are typed through it and the console
+  // input stream is not read.
   Runtime(const Settings& settings, std::istream& console_in,
-          std::ostream& console_out, std::ostream& error_stream);
+          std::ostream& console_out, std::ostream& error_stream,
+          ConsoleEditor* editor = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -46,6 +50,8 @@ class Runtime {
   // record empty. k_console_unit reads a line of the console input.
   Outcome read_record(int unit, std::string& record);
   Outcome write_record(int unit, std::string_view record, bool keep_open);
+  // What the next console read asks for; later reads ask for text again.
+  void expect_console_answer(ConsoleAnswer answer) { next_answer_ = answer; }
 
   // Close every unit, write the three-line report to the error stream, wait
   // for RETURN where the flavour asks for it, and end the run with -1.
@@ -57,12 +63,20 @@ class Runtime {
  private:
   Outcome read_console_record(std::string& record);
   Outcome write_console_record(std::string_view record, bool keep_open);
+  bool read_console_line(ConsoleAnswer answer, std::string& line);
+  void write_held_prompt();
   Unit* find(int unit);
 
   Settings settings_;
   std::istream& console_in_;
   std::ostream& console_out_;
   std::ostream& error_stream_;
+  ConsoleEditor* editor_;
+  ConsoleAnswer next_answer_ = ConsoleAnswer::text;
+  // With an editor: the open line of the console, held back so that the
+  // editor shows it as its prompt and keeps it on a redraw.
+  std::string held_prompt_;
+  bool console_ended_ = false;  // the editor met the end of the input
   std::map<int, std::unique_ptr<Unit>> units_;
   // The unit found last, until a unit is opened or closed.
   int found_number_ = 0;

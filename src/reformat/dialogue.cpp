@@ -29,6 +29,7 @@ void ask_input_name(io::Runtime& runtime, const Flavor& flavor,
   write_line(runtime, io::k_console_unit, "(/13x,' enter input file ==  ',$)");
   table.input_name.assign(20, ' ');
   const format::Item items[] = {format::character_item(table.input_name)};
+  runtime.expect_console_answer(io::ConsoleAnswer::file_name);
   require(runtime, format::read_formatted(runtime, io::k_console_unit, "5(a20)",
                                           items, flavor.format));
 }

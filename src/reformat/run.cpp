@@ -12,10 +12,10 @@
 namespace reformat {
 
 int run(const Flavor& flavor, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, io::ConsoleEditor* editor) {
   // The tables are filled before the first line of the introduction.
   auto table = std::make_unique<SeriesTable>();
-  io::Runtime runtime(io::with_environment(flavor.io), in, out, err);
+  io::Runtime runtime(io::with_environment(flavor.io), in, out, err, editor);
   ReaderContext context(runtime, flavor.format);
   try {
     run_dialogue(runtime, flavor, *table);

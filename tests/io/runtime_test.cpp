@@ -65,13 +65,18 @@ class RuntimeTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  // The units close first: Windows removes no file that is still open.
+  void TearDown() override {
+    runtime_.reset();
+    fs::remove_all(dir_);
+  }
 
   std::string path(std::string_view name) const {
     return (dir_ / name).string();
   }
-  Runtime& runtime(const Settings& settings = plain_settings()) {
-    runtime_ = std::make_unique<Runtime>(settings, in_, out_, err_);
+  Runtime& runtime(const Settings& settings = plain_settings(),
+                   ConsoleEditor* editor = nullptr) {
+    runtime_ = std::make_unique<Runtime>(settings, in_, out_, err_, editor);
     return *runtime_;
   }
   // Every record of a file, read until the end of the file.
@@ -267,7 +272,8 @@ TEST_F(RuntimeTest, SystemTextsForMissingFilesAndPaths) {
       {path("nodir/missing.dat"), "The system cannot find the path specified.",
        ENOENT},
       {path("plainfile/missing.dat"),
-       "The system cannot find the path specified.", ENOTDIR},
+       "The system cannot find the path specified.",
+       test_platform::k_windows ? ENOENT : ENOTDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,8 +295,11 @@ TEST_F(RuntimeTest, SystemTextsForMissingFilesAndPaths) {
 }
 
 TEST_F(RuntimeTest, PermissionDenied) {
-  // Root may write any plain file, but not this one either. On Windows the
-  // file is marked read-only.
+  if (test_platform::k_windows) {
+    GTEST_SKIP() << "Windows files carry no permission bits; "
+                    "AFileHeldByAnotherProgram checks the same text there";
+  }
+  // Root may write any plain file, but not this one either.
   std::string locked = "/sys/kernel/notes";
   if (!test_platform::is_superuser()) {
     locked = path("locked");
@@ -305,6 +314,23 @@ TEST_F(RuntimeTest, PermissionDenied) {
   EXPECT_EQ("? System Error:\n? Access Denied.\n? OPEN(UNIT=18,...\n",
             failure_report_text(opened, SystemTexts::fixed_table));
   EXPECT_TRUE(rt.open_unit(19, locked, "OLD", "READ"));
+}
+
+// A column file left open in a spreadsheet: Windows refuses to share it.
+TEST_F(RuntimeTest, AFileHeldByAnotherProgram) {
+  if (!test_platform::k_windows) {
+    GTEST_SKIP() << "only Windows refuses to share an open file";
+  }
+  put(path("held_col"), "old\n");
+  const int held = test_platform::hold_exclusively(path("held_col"));
+  ASSERT_GE(held, 0);
+  Runtime& rt = runtime();
+  Outcome opened = rt.open_unit(18, path("held_col"), "UNKNOWN");
+  test_platform::release(held);
+  EXPECT_EQ(EACCES, opened.system_error);
+  EXPECT_EQ("? System Error:\n? Access Denied.\n? OPEN(UNIT=18,...\n",
+            failure_report_text(opened, SystemTexts::fixed_table));
+  EXPECT_EQ("old\n", slurp(path("held_col")));
 }
 
 TEST_F(RuntimeTest, WritesRecordsWithTheFlavoursLineEnd) {
@@ -495,6 +521,103 @@ TEST_F(RuntimeTest, EndOfConsoleInputReport) {
   }
 }
 
+// Typed answers, one a call; keeps the prompts and answer kinds it was given.
+class ScriptedEditor : public ConsoleEditor {
+ public:
+  explicit ScriptedEditor(std::vector<std::string> lines)
+      : lines_(std::move(lines)) {}
+  bool read_line(std::string_view prompt, ConsoleAnswer answer,
+                 std::string& line) override {
+    prompts.emplace_back(prompt);
+    answers.push_back(answer);
+    if (next_ == lines_.size()) {
+      return false;
+    }
+    line = lines_[next_++];
+    return true;
+  }
+
+  std::vector<std::string> prompts;
+  std::vector<ConsoleAnswer> answers;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(RuntimeTest, TheEditorShowsTheOpenLineAsItsPrompt) {
+  for (const Settings& settings : {plain_settings(), mac_settings()}) {
+    in_.str("not read\n");
+    out_.str("");
+    ScriptedEditor editor({"a\tb\r", "second"});
+    Runtime& rt = runtime(settings, &editor);
+    const char* end = settings.line_end == LineEnd::crlf ? "\r\n" : "\n";
+    EXPECT_TRUE(rt.write_record(k_console_unit, "before", false));
+    EXPECT_TRUE(rt.write_record(k_console_unit, " enter =", true));
+    EXPECT_TRUE(rt.write_record(k_console_unit, "\r more", true));
+    // The open line is the editor's to show: the program writes none of it.
+    EXPECT_EQ(std::string("before") + end, out_.str());
+    // The answer is a record like a line read from a stream.
+    EXPECT_EQ((Records{"a       b", "second"}), records(rt, k_console_unit));
+    const std::string prompt =
+        settings.drop_cr_on_write ? " enter = more" : " enter =\r more";
+    // The typed line end closed the open line: the next read has no prompt.
+    EXPECT_EQ((Records{prompt, "", ""}), editor.prompts);
+    EXPECT_EQ("not read\n", in_.str().substr(in_.tellg()));
+  }
+}
+
+TEST_F(RuntimeTest, AHeldPromptIsWrittenWhenNoReadFollows) {
+  ScriptedEditor editor({});
+  Runtime& rt = runtime(plain_settings(), &editor);
+  EXPECT_TRUE(rt.write_record(k_console_unit, "open ", true));
+  EXPECT_TRUE(rt.write_record(k_console_unit, "closed", false));
+  EXPECT_TRUE(rt.write_record(k_console_unit, "open again", true));
+  EXPECT_EQ(0, run_end_status([&] { rt.stop_run("stopped"); }));
+  EXPECT_EQ("open closed\r\nopen again", out_.str());
+  EXPECT_EQ("stopped\n", err_.str());
+  EXPECT_TRUE(editor.prompts.empty());
+}
+
+TEST_F(RuntimeTest, TheAnswerKindHoldsForTheNextReadOnly) {
+  ScriptedEditor editor({"site1.dat", "f"});
+  Runtime& rt = runtime(plain_settings(), &editor);
+  rt.expect_console_answer(ConsoleAnswer::file_name);
+  EXPECT_EQ((Records{"site1.dat", "f"}), records(rt, k_console_unit));
+  EXPECT_EQ(
+      (std::vector<ConsoleAnswer>{ConsoleAnswer::file_name, ConsoleAnswer::text,
+                                  ConsoleAnswer::text}),
+      editor.answers);
+}
+
+// After the editor has met the end of the input, the wait for RETURN does
+// not ask it again: the closing question is written and the run ends.
+TEST_F(RuntimeTest, EndOfInputThroughTheEditor) {
+  ScriptedEditor editor({});
+  Runtime& rt = runtime(mac_settings(), &editor);
+  EXPECT_TRUE(rt.write_record(k_console_unit, " enter =", true));
+  std::string record;
+  Outcome got = rt.read_record(k_console_unit, record);
+  ASSERT_TRUE(got.is_end_of_file());
+  EXPECT_EQ(-1, run_end_status([&] { rt.report_failure(got); }));
+  EXPECT_EQ(
+      "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n"
+      "? READ(UNIT=*,...\n",
+      err_.str());
+  EXPECT_EQ("Press RETURN to quit the program.", out_.str());
+  EXPECT_EQ((Records{" enter ="}), editor.prompts);
+}
+
+// Without the end of the input, the closing question is the editor's prompt.
+TEST_F(RuntimeTest, TheWaitForReturnReadsThroughTheEditor) {
+  ScriptedEditor editor({""});
+  Runtime& rt = runtime(mac_settings(), &editor);
+  Outcome opened = rt.open_unit(19, path("missing.dat"), "OLD", "READ");
+  EXPECT_EQ(-1, run_end_status([&] { rt.report_failure(opened); }));
+  EXPECT_EQ("", out_.str());
+  EXPECT_EQ((Records{"Press RETURN to quit the program."}), editor.prompts);
+}
+
 TEST_F(RuntimeTest, FailureReportClosesUnitsFirstAndMacWaitsForALine) {
   in_.str("\nnot read\n");
   Runtime& rt = runtime(mac_settings());
@@ -600,7 +723,7 @@ TEST_F(RuntimeTest, PermissionsOfCreatedFiles) {
   if (!k_has_permission_bits) {
     GTEST_SKIP() << "Windows files carry no permission bits";
   }
-  const mode_t old_mask = ::umask(022);
+  const auto old_mask = ::umask(022);
   struct Case {
     bool from_umask;
     std::optional<unsigned> bits;

@@ -6,7 +6,10 @@
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <share.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +26,12 @@ inline void set_variable(const char* name, const char* value) {
 inline void unset_variable(const char* name) { ::_putenv_s(name, ""); }
 inline int make_named_pipe(const std::string&) { return -1; }
 inline bool is_superuser() { return false; }
+// Opens a file the way a program does that lets nobody else open it.
+inline int hold_exclusively(const std::string& name) {
+  int fd = -1;
+  return ::_sopen_s(&fd, name.c_str(), _O_RDWR, _SH_DENYRW, 0) == 0 ? fd : -1;
+}
+inline void release(int fd) { ::_close(fd); }
 #else
 inline constexpr bool k_windows = false;
 inline int process_id() { return static_cast<int>(::getpid()); }
@@ -34,6 +43,8 @@ inline int make_named_pipe(const std::string& name) {
   return ::mkfifo(name.c_str(), 0600);
 }
 inline bool is_superuser() { return ::geteuid() == 0; }
+inline int hold_exclusively(const std::string&) { return -1; }
+inline void release(int fd) { ::close(fd); }
 #endif
 
 // Windows files carry no permission bits beyond read-only, there is no

@@ -1,0 +1,7 @@
+#include "reformat/system.h"
+
+namespace reformat {
+
+SystemFacts this_system() { return {true, true}; }
+
+}  // namespace reformat
