@@ -128,6 +128,7 @@ class Unit {
   }
 
   Outcome read_record(std::string& record, int tab_size);
+  Outcome read_record(std::span<char> line, std::string& scratch, int tab_size);
   Outcome write_record(std::string_view record, bool keep_open,
                        const Settings& settings);
   bool read_only() const { return read_only_; }
@@ -197,6 +198,44 @@ bool Unit::fill_input(int& error) {
   }
   input_size_ += static_cast<std::size_t>(got);
   return true;
+}
+
+namespace {
+
+// The first line.size() characters of text into line, blanks after them.
+void fit_into(std::span<char> line, const char* text, std::size_t size) {
+  const std::size_t kept = std::min(size, line.size());
+  std::memcpy(line.data(), text, kept);
+  std::memset(line.data() + kept, ' ', line.size() - kept);
+}
+
+}  // namespace
+
+Outcome Unit::read_record(std::span<char> line, std::string& scratch,
+                          int tab_size) {
+  // The usual record: whole in the input held, with neither CR nor TAB.
+  const char* begin = input_.data() + input_used_;
+  const std::size_t available = input_size_ - input_used_;
+  const void* found = output_.empty() && !at_end_ && available > 0
+                          ? std::memchr(begin, '\n', available)
+                          : nullptr;
+  if (found != nullptr) {
+    const auto length =
+        static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    if (std::memchr(begin, '\r', length) == nullptr &&
+        (tab_size == 0 || std::memchr(begin, '\t', length) == nullptr)) {
+      fit_into(line, begin, length);
+      input_used_ += length + 1;
+      position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
+      ++records_read_;
+      return Outcome::completed();
+    }
+  }
+  Outcome outcome = read_record(scratch, tab_size);
+  if (outcome) {
+    fit_into(line, scratch.data(), scratch.size());
+  }
+  return outcome;
 }
 
 Outcome Unit::read_record(std::string& record, int tab_size) {
@@ -534,6 +573,19 @@ Outcome Runtime::read_record(int unit, std::string& record) {
     return Outcome::failure(k_unit_not_connected, "READ", unit);
   }
   return connected->read_record(record, settings_.tab_size);
+}
+
+Outcome Runtime::read_record(int unit, std::span<char> line,
+                             std::string& scratch) {
+  Unit* connected = unit == k_console_unit ? nullptr : find(unit);
+  if (connected == nullptr) {
+    Outcome outcome = read_record(unit, scratch);
+    if (outcome) {
+      fit_into(line, scratch.data(), scratch.size());
+    }
+    return outcome;
+  }
+  return connected->read_record(line, scratch, settings_.tab_size);
 }
 
 Outcome Runtime::write_record(int unit, std::string_view record,

@@ -23,7 +23,7 @@ struct ReaderContext {
 
   io::Runtime& runtime;
   const format::Settings& format;
-  std::string record;                     // the record last read
+  std::string record;  // a record that needs more than a copy to read
   std::vector<format::Item> value_items;  // datar's items, grown on demand
   float dropped_value = 0.0f;  // where values past the array's end go
   // False while series are only counted: a data line is told from a text
