@@ -63,7 +63,8 @@ void write_row_to_sink(benchmark::State& state) {
   std::vector<format::Value> values = column_row();
   Discard sink;
   for (auto _ : state) {
-    io::Outcome outcome = format::write_with_format(sink, 19, list, values);
+    io::Outcome outcome =
+        format::write_with_format(sink, 19, list, values, format::Settings{});
     benchmark::DoNotOptimize(outcome);
   }
   state.counters["values/s"] =

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Times whole runs of colreformat against the floor of such a run on the same
-# machine, and prints the ratio of the medians and the peak memory.
+# machine: for each workload, the median of ROUNDS runs of each, taken in
+# turns, the ratio of the medians, the peak memory of a run and the
+# instructions of one run under callgrind (a count that hardly moves with the
+# load of the machine).
 #
-#   bench/run_bench.sh [ROUNDS]    (default 5)
+#   bench/run_bench.sh [ROUNDS]    (default 9, at least 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${1:-5}
+rounds=${1:-9}
+if [ "$rounds" -lt 9 ]; then
+  rounds=9
+fi
 
 command -v /usr/bin/time >/dev/null || {
   echo "bench: installing time" >&2
@@ -48,41 +54,52 @@ write("big2.dat", 200, 4800, -2800)
 PY
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-now() { date +%s.%N; }
 
-# Runs one command ROUNDS times in $work; prints the median seconds.
-time_runs() {
-  local times=()
-  for _ in $(seq "$rounds"); do
-    rm -f "$work"/*_bar
-    local start end
-    start=$(now)
-    (cd "$work" && "$@") >/dev/null 2>&1
-    end=$(now)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  printf '%s\n' "${times[@]}" | median
+# Seconds of one run of a command started directly by this shell, in $work,
+# with the standard input given. Called as $(seconds_of ...), so the change
+# of folder stays in that subshell.
+seconds_of() {
+  local input=$1
+  shift
+  rm -f "$work"/*_bar
+  cd "$work"
+  local TIMEFORMAT=%R
+  { time "$@" <"$input" >/dev/null 2>&1; } 2>"$work/seconds"
+  cat "$work/seconds"
 }
 
 peak_kb() {
   rm -f "$work"/*_bar
-  (cd "$work" && /usr/bin/time -v "$@" 2>&1 >/dev/null) |
+  (cd "$work" && /usr/bin/time -v "$program" <answers 2>&1 >/dev/null) |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
 }
 
-printf '%-22s %10s %10s %7s %12s\n' run seconds floor ratio "peak MB"
+instructions() {
+  rm -f "$work"/*_bar
+  (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$program" <answers 2>&1 >/dev/null) |
+    awk '/Collected/ {print $NF}'
+}
+
+printf '%-18s %9s %9s %6s %8s %14s\n' workload run floor ratio "peak MiB" instructions
 for input in big1.dat big2.dat; do
   for kind in plain plotting; do
     if [ "$kind" = plain ]; then answers="$input\nf\nf\n"; else answers="$input\nf\nt\n1\n"; fi
     printf "$answers" >"$work/answers"
-    run=(sh -c "$program < answers")
-    (cd "$work" && "${run[@]}") >/dev/null 2>&1
+    (seconds_of "$work/answers" "$program") >/dev/null
     # The floor writes as many bytes as the run's output files hold.
     bytes=$(cat "$work/${input%%.*}"_col $([ "$kind" = plain ] || echo "$work/${input%%.*}"_bar) | wc -c)
-    t_run=$(time_runs "${run[@]}")
-    t_floor=$(time_runs "$work/floor" "$input" floor.out "$bytes")
-    kb=$(peak_kb "$program" <"$work/answers")
-    printf '%-22s %10.3f %10.3f %7.2f %12.1f\n' "$input $kind" "$t_run" "$t_floor" \
-      "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)"
+    runs=()
+    floors=()
+    for _ in $(seq "$rounds"); do
+      runs+=("$(seconds_of "$work/answers" "$program")")
+      floors+=("$(seconds_of /dev/null "$work/floor" "$input" floor.out "$bytes")")
+    done
+    t_run=$(printf '%s\n' "${runs[@]}" | median)
+    t_floor=$(printf '%s\n' "${floors[@]}" | median)
+    kb=$(peak_kb)
+    count=$(command -v valgrind >/dev/null && instructions || echo n/a)
+    printf '%-18s %9.3f %9.3f %6.2f %8.1f %14s\n' "${input%%.*} $kind" "$t_run" "$t_floor" \
+      "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
   done
 done

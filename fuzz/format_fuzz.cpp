@@ -2,7 +2,9 @@
 // under it, and values to write under it.
 //
 // Input layout: byte 0 picks the flavour (bit 0: the real-field structure
-// check) and the number of items (bits 1-4); byte 1 is the length of the
+// check), the number of items (bits 1-4), whether the values written are all
+// real (bit 5) and whether eight times as many are written (bit 6), for
+// groups passed many times; byte 1 is the length of the
 // format text (at most 64 bytes are used); the format text follows; the rest
 // is records separated by LF, which also seed the values written.
 #include <cstddef>
@@ -46,15 +48,15 @@ class Lines : public format::RecordSource {
   std::size_t next_ = 0;
 };
 
-class Discard : public format::RecordSink {
+// Every record written, each followed by "\n", or "$" when kept open.
+class Collect : public format::RecordSink {
  public:
-  io::Outcome write_record(std::string_view record, bool) override {
-    bytes_ += record.size();
+  io::Outcome write_record(std::string_view record, bool keep_open) override {
+    text.append(record);
+    text.push_back(keep_open ? '$' : '\n');
     return io::Outcome::completed();
   }
-
- private:
-  std::size_t bytes_ = 0;
+  std::string text;
 };
 
 // The variables a statement fills, one of each kind in turn.
@@ -86,8 +88,8 @@ struct Variables {
   }
 };
 
-std::vector<format::Value> values_from(std::string_view seed,
-                                       std::size_t count) {
+std::vector<format::Value> values_from(std::string_view seed, std::size_t count,
+                                       bool all_real) {
   std::vector<format::Value> values;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t bits = 0;
@@ -98,7 +100,7 @@ std::vector<format::Value> values_from(std::string_view seed,
     }
     float real = 0.0f;
     std::memcpy(&real, &bits, sizeof real);
-    switch (i % 4) {
+    switch (all_real ? 1 : i % 4) {
       case 0:
         values.push_back(
             format::integer_value(static_cast<std::int32_t>(bits)));
@@ -123,9 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   // Keep arbitrary formats quick: bound the loops and the record lengths.
-  format::walk_limits().max_steps = 1 << 16;
-  format::walk_limits().max_record_length = 1 << 16;
-  bool check_structure = (data[0] & 1) != 0;
+  format::Settings settings;
+  settings.limits.max_steps = 1 << 16;
+  settings.limits.max_record_length = 1 << 16;
+  settings.check_real_structure = (data[0] & 1) != 0;
+  bool check_structure = settings.check_real_structure;
   std::size_t count = (data[0] >> 1) & 15;
   std::size_t format_length = data[1];
   if (format_length > k_max_format) {
@@ -143,13 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Variables variables(count);
     Lines lines(records);
     (void)format::read_with_format(&lines, 18, {}, list, variables.items,
-                                   check_structure);
+                                   settings);
   }
   {
     Variables variables(count);
     (void)format::read_formatted(records.substr(0, records.find('\n')), text,
-                                 variables.items,
-                                 format::Settings{check_structure});
+                                 variables.items, settings);
   }
   {
     Variables variables(count);
@@ -157,9 +160,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     (void)format::read_list(lines, 18, variables.items, check_structure);
   }
   {
-    Discard sink;
-    std::vector<format::Value> values = values_from(records, count);
-    (void)format::write_with_format(sink, 19, list, values);
+    // The loop for plain groups must write what the general walk writes,
+    // and end the same way.
+    std::size_t value_count = (data[0] & 64) != 0 ? 8 * count : count;
+    std::vector<format::Value> values =
+        values_from(records, value_count, (data[0] & 32) != 0);
+    Collect fast;
+    io::Outcome fast_outcome =
+        format::write_with_format(fast, 19, list, values, settings);
+    settings.fast_groups = false;
+    Collect general;
+    io::Outcome general_outcome =
+        format::write_with_format(general, 19, list, values, settings);
+    if (fast.text != general.text ||
+        fast_outcome.kind != general_outcome.kind ||
+        fast_outcome.message != general_outcome.message) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

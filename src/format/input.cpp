@@ -360,7 +360,8 @@ class InputSide : public WalkSide {
   }
   std::int32_t characters_left() const {
     return static_cast<std::int32_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(record_.size()) - position_, INT32_MAX));
+        static_cast<std::int64_t>(record_.size()) - position_,
+        io::k_longest_record));
   }
 
   io::Outcome& outcome() { return outcome_; }
@@ -567,13 +568,13 @@ io::Outcome read_with_format(RecordSource* source, int unit,
                              std::string_view internal_record,
                              const FormatList& list,
                              std::span<const Item> items,
-                             bool check_structure) {
+                             const Settings& settings) {
   InputSide side(source, unit, internal_record);
   if (!side.read_first_record()) {
     return std::move(side.outcome());
   }
-  Walk walk(list, side);
-  FieldReader reader(side, walk, check_structure);
+  Walk walk(list, side, false, settings.limits);
+  FieldReader reader(side, walk, settings.check_real_structure);
   for (const Item& item : items) {
     Descriptor descriptor;
     if (!walk.next_data_descriptor(item.kind, item.length, descriptor) ||

@@ -9,6 +9,7 @@
 
 #include "format/items.h"
 #include "format/records.h"
+#include "format/settings.h"
 #include "format/translate.h"
 #include "io/outcome.h"
 
@@ -45,6 +46,7 @@ void read_character_field(std::string_view field, std::size_t w_total,
 io::Outcome read_with_format(RecordSource* source, int unit,
                              std::string_view internal_record,
                              const FormatList& list,
-                             std::span<const Item> items, bool check_structure);
+                             std::span<const Item> items,
+                             const Settings& settings);
 
 }  // namespace format

@@ -10,6 +10,7 @@
 
 #include "format/items.h"
 #include "format/records.h"
+#include "format/settings.h"
 #include "format/translate.h"
 #include "io/outcome.h"
 
@@ -26,10 +27,16 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
                         std::int32_t k, bool minimal, bool sign_plus,
                         std::string& out);
 
+// F7.4 under scale factor 0 without plus signs: the same seven characters
+// as append_fixed_field, written at field. False for infinity and NaN, which
+// take the general rule.
+bool put_f74_field(float value, char* field);
+
 // A formatted write; every record goes to sink. Failures name the unit.
 io::Outcome write_with_format(RecordSink& sink, int unit,
                               const FormatList& list,
-                              std::span<const Value> values);
+                              std::span<const Value> values,
+                              const Settings& settings);
 
 // A list-directed write: a leading blank, then the values.
 io::Outcome write_list(RecordSink& sink, int unit,

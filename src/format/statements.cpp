@@ -8,6 +8,7 @@
 
 #include "format/input.h"
 #include "format/list_input.h"
+#include "format/messages.h"
 #include "format/output.h"
 #include "format/records.h"
 #include "format/translate.h"
@@ -55,6 +56,11 @@ std::shared_ptr<const Translation> translation_of(std::string_view text) {
   } else {
     auto made = std::make_shared<Translation>();
     made->failure = translate_format(text, made->list);
+    if (made->failure == k_buffer_allocation) {
+      // Lack of memory says nothing about the text: the next statement
+      // translates it again.
+      return made;
+    }
     if (cache.by_text.size() >= k_cache_limit) {
       cache.by_text.clear();
     }
@@ -69,15 +75,13 @@ std::shared_ptr<const Translation> translation_of(std::string_view text) {
 template <typename Statement>
 io::Outcome with_translation(std::string_view text, std::string_view word,
                              int unit, Statement statement) {
-  try {
+  return io::guard_allocation(word, unit, [&] {
     std::shared_ptr<const Translation> translation = translation_of(text);
     if (!translation->failure.empty()) {
       return io::Outcome::failure(translation->failure, word, unit);
     }
     return statement(translation->list);
-  } catch (const std::bad_alloc&) {
-    return io::Outcome::failure(io::k_buffer_allocation_failed, word, unit);
-  }
+  });
 }
 
 }  // namespace
@@ -89,8 +93,7 @@ io::Outcome read_formatted(io::Runtime& runtime, int unit,
   UnitRecords records(runtime, unit);
   return with_translation(
       format_text, "READ", unit, [&](const FormatList& list) {
-        return read_with_format(&records, unit, {}, list, items,
-                                settings.check_real_structure);
+        return read_with_format(&records, unit, {}, list, items, settings);
       });
 }
 
@@ -101,7 +104,7 @@ io::Outcome read_formatted(std::string_view record,
   return with_translation(
       format_text, "READ", io::k_internal_unit, [&](const FormatList& list) {
         return read_with_format(nullptr, io::k_internal_unit, record, list,
-                                items, settings.check_real_structure);
+                                items, settings);
       });
 }
 
@@ -109,31 +112,27 @@ io::Outcome read_list_directed(io::Runtime& runtime, int unit,
                                std::span<const Item> items,
                                const Settings& settings) {
   UnitRecords records(runtime, unit);
-  try {
+  return io::guard_allocation("READ", unit, [&] {
     return read_list(records, unit, items, settings.check_real_structure);
-  } catch (const std::bad_alloc&) {
-    return io::Outcome::failure(io::k_buffer_allocation_failed, "READ", unit);
-  }
+  });
 }
 
 io::Outcome write_formatted(io::Runtime& runtime, int unit,
                             std::string_view format_text,
-                            std::span<const Value> values) {
+                            std::span<const Value> values,
+                            const Settings& settings) {
   UnitRecords records(runtime, unit);
   return with_translation(
       format_text, "WRITE", unit, [&](const FormatList& list) {
-        return write_with_format(records, unit, list, values);
+        return write_with_format(records, unit, list, values, settings);
       });
 }
 
 io::Outcome write_list_directed(io::Runtime& runtime, int unit,
                                 std::span<const Value> values) {
   UnitRecords records(runtime, unit);
-  try {
-    return write_list(records, unit, values);
-  } catch (const std::bad_alloc&) {
-    return io::Outcome::failure(io::k_buffer_allocation_failed, "WRITE", unit);
-  }
+  return io::guard_allocation(
+      "WRITE", unit, [&] { return write_list(records, unit, values); });
 }
 
 }  // namespace format

@@ -7,16 +7,11 @@
 #include <string_view>
 
 #include "format/items.h"
+#include "format/settings.h"
 #include "io/outcome.h"
 #include "io/runtime.h"
 
 namespace format {
-
-struct Settings {
-  // true: a real input field must have the structure of a number;
-  // false: only its character set is checked.
-  bool check_real_structure = false;
-};
 
 // Reads from a unit (io::k_console_unit for the console).
 io::Outcome read_formatted(io::Runtime& runtime, int unit,
@@ -33,9 +28,12 @@ io::Outcome read_list_directed(io::Runtime& runtime, int unit,
                                std::span<const Item> items,
                                const Settings& settings);
 
+// The settings default to the program's own: no write depends on the
+// flavour, only on the bounds of the walk.
 io::Outcome write_formatted(io::Runtime& runtime, int unit,
                             std::string_view format_text,
-                            std::span<const Value> values);
+                            std::span<const Value> values,
+                            const Settings& settings = {});
 io::Outcome write_list_directed(io::Runtime& runtime, int unit,
                                 std::span<const Value> values);
 

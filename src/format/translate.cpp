@@ -216,7 +216,60 @@ class Translator {
     list_.items[open].extra = static_cast<std::int32_t>(list_.items.size());
     add(FormatItem{.op = Op::group_close,
                    .extra = static_cast<std::int32_t>(open)});
+    note_plain_group(open);
     return false;
+  }
+
+  static bool has_own_width(const FormatItem& item) {
+    switch (item.kind) {
+      case DataKind::fixed:
+      case DataKind::integer:
+      case DataKind::character:
+        return item.has_width && item.width > 0;
+      default:
+        return false;
+    }
+  }
+
+  // The group just closed is plain when its body holds nothing but moves to
+  // the right, literals and fields of their own width, at least one field.
+  void note_plain_group(std::size_t open) {
+    PlainGroup group;
+    group.open = static_cast<std::int32_t>(open);
+    const std::size_t close = list_.items.size() - 1;
+    std::int64_t offset = 0;
+    for (std::size_t i = open + 1; i < close; ++i) {
+      const FormatItem& item = list_.items[i];
+      const PlainPlace place{static_cast<std::int32_t>(i), offset};
+      if (item.op == Op::data && has_own_width(item)) {
+        group.last_data = place.item;
+        group.values_per_pass += item.repeat;
+        group.fields.push_back(place);
+        offset += std::int64_t{item.repeat} * item.width;
+        group.pass_length = offset;
+        // The literals so far lie before this field, in the pass.
+        group.literals.insert(group.literals.end(), group.tail_literals.begin(),
+                              group.tail_literals.end());
+        group.tail_literals.clear();
+      } else if (item.op == Op::literal) {
+        group.tail_literals.push_back(place);
+        offset += item.extra;
+      } else if (item.op == Op::skip || item.op == Op::tab_right) {
+        offset += item.width;
+      } else {
+        return;
+      }
+    }
+    if (group.values_per_pass == 0) {
+      return;
+    }
+    group.tail_length = offset - group.pass_length;
+    for (PlainPlace& place : group.tail_literals) {
+      place.offset -= group.pass_length;
+    }
+    list_.items[open].plain =
+        static_cast<std::int32_t>(list_.plain_groups.size());
+    list_.plain_groups.push_back(std::move(group));
   }
 
   void add_scale(std::int64_t k) {
@@ -423,15 +476,14 @@ class Translator {
 std::string_view translate_format(std::string_view text, FormatList& list) {
   list.items.clear();
   list.literals.clear();
+  list.plain_groups.clear();
   try {
     Translator(text, list).translate();
   } catch (const Failure& failure) {
-    list.items.clear();
-    list.literals.clear();
+    list = FormatList{};
     return failure.message;
   } catch (const std::bad_alloc&) {
-    list.items.clear();
-    list.literals.clear();
+    list = FormatList{};
     return k_buffer_allocation;
   }
   return {};

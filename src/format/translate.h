@@ -60,11 +60,37 @@ struct FormatItem {
   // literal: length; group_open: index of its close; group_close: index of
   // its open.
   std::int32_t extra = 0;
+  // group_open: index of its entry in FormatList::plain_groups, or -1.
+  std::int32_t plain = -1;
+};
+
+// An item of a plain group and where it lands: characters from the start
+// of a pass for the items up to the last field, from the end of that field
+// for the items after it.
+struct PlainPlace {
+  std::int32_t item = 0;
+  std::int64_t offset = 0;
+};
+
+// A group whose body holds only moves to the right (X, TR), literals and
+// data descriptors with a width of their own (Fw.d, Iw.m, Aw). Every pass
+// through it writes the same number of characters at the same places, so a
+// write may run whole passes of it in a loop of its own.
+struct PlainGroup {
+  std::int32_t open = 0;       // index of its group_open
+  std::int32_t last_data = 0;  // index of its last data descriptor
+  std::int32_t values_per_pass = 0;
+  std::int64_t pass_length = 0;  // up to the end of the last field
+  std::int64_t tail_length = 0;  // the moves and literals after it
+  std::vector<PlainPlace> fields;
+  std::vector<PlainPlace> literals;       // up to the last field
+  std::vector<PlainPlace> tail_literals;  // after it
 };
 
 struct FormatList {
   std::vector<FormatItem> items;  // always ends with an Op::end item
   std::string literals;           // the characters of every literal
+  std::vector<PlainGroup> plain_groups;
 
   std::string_view literal_text(const FormatItem& item) const {
     return std::string_view(literals).substr(

@@ -6,11 +6,6 @@
 
 namespace format {
 
-WalkLimits& walk_limits() {
-  static WalkLimits limits;
-  return limits;
-}
-
 bool Walk::count_step() {
   if (++steps_ > max_steps_) {
     side_.fail(k_format_error);
@@ -167,8 +162,8 @@ Descriptor fill_defaults(const FormatItem& item, ItemKind kind,
       break;
     case DataKind::character:
       if (!item.has_width) {
-        out.w = static_cast<std::int32_t>(
-            std::min<std::size_t>(item_length, 0x7fffffff));
+        out.w = static_cast<std::int32_t>(std::min<std::size_t>(
+            item_length, static_cast<std::size_t>(io::k_longest_record)));
       }
       break;
     case DataKind::logical:
@@ -218,6 +213,46 @@ bool Walk::next_data_descriptor(ItemKind kind, std::size_t item_length,
   steps_ = 0;
   out = fill_defaults(item, kind, item_length);
   return true;
+}
+
+const PlainGroup* Walk::plain_pass(std::int32_t& passes_left) {
+  if (repeats_left_ != 0) {
+    return nullptr;
+  }
+  const FormatItem& item = list_.items[static_cast<std::size_t>(position_)];
+  if (item.op == Op::group_open && item.plain >= 0 && depth_ < groups_.size() &&
+      steps_ < max_steps_) {
+    // Entering it: the same step the general walk takes.
+    ++steps_;
+    groups_[depth_++] = Group{item.repeat, position_ + 1};
+    ++position_;
+  } else if (item.op == Op::group_close &&
+             list_.items[static_cast<std::size_t>(item.extra)].plain >= 0 &&
+             groups_[depth_ - 1].remaining > 1 && steps_ < max_steps_) {
+    // Going back for its next pass.
+    ++steps_;
+    Group& group = groups_[depth_ - 1];
+    --group.remaining;
+    position_ = group.start;
+  }
+  if (depth_ == 0) {
+    return nullptr;
+  }
+  const Group& group = groups_[depth_ - 1];
+  const FormatItem& open =
+      list_.items[static_cast<std::size_t>(group.start) - 1];
+  if (position_ != group.start || open.plain < 0) {
+    return nullptr;
+  }
+  passes_left = group.remaining;
+  return &list_.plain_groups[static_cast<std::size_t>(open.plain)];
+}
+
+void Walk::passes_written(const PlainGroup& group, std::int32_t passes) {
+  groups_[depth_ - 1].remaining -= passes - 1;
+  position_ = group.last_data + 1;
+  data_in_pass_ = true;
+  steps_ = 0;
 }
 
 bool Walk::finish_statement() {

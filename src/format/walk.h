@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "format/items.h"
+#include "format/settings.h"
 #include "format/translate.h"
 
 namespace format {
@@ -39,21 +40,13 @@ class WalkSide {
   virtual void fail(std::string_view message) = 0;
 };
 
-// Safety bounds for arbitrary formats, which can nest loops far longer than
-// any run can wait for. A walk that performs more items than this without
-// reaching a data descriptor, or a record longer than this, fails.
-struct WalkLimits {
-  std::int64_t max_steps = std::int64_t{1} << 26;
-  std::int64_t max_record_length = 2147483647;
-};
-WalkLimits& walk_limits();
-
 class Walk {
  public:
-  Walk(const FormatList& list, WalkSide& side, bool blank_zero = false)
+  Walk(const FormatList& list, WalkSide& side, bool blank_zero = false,
+       const WalkLimits& limits = {})
       : list_(list),
         side_(side),
-        max_steps_(walk_limits().max_steps),
+        max_steps_(limits.max_steps),
         blank_zero_(blank_zero) {}
 
   // Walks to the descriptor for the next item. False: the statement ends.
@@ -62,6 +55,16 @@ class Walk {
   // The trailing walk after the last item, up to a data descriptor, ":" or
   // the end of the format, never past it.
   bool finish_statement();
+
+  // When the walk stands at the start of a pass through a plain group, with
+  // no item consumed in it yet, that group and the passes it has left
+  // (this one included); null otherwise. Entering the group, or going back
+  // to its start, is done here as the general walk would do it.
+  const PlainGroup* plain_pass(std::int32_t& passes_left);
+  // The caller has written passes whole passes of the group that
+  // plain_pass returned, with the moves and literals after the last field of
+  // each pass but the last: the walk goes on after that last field.
+  void passes_written(const PlainGroup& group, std::int32_t passes);
 
   std::int32_t scale_factor() const { return scale_; }
   bool sign_plus() const { return sign_plus_; }

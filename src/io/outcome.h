@@ -3,6 +3,8 @@
 // the statement word and unit that a failure report shows.
 #pragma once
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,8 @@ inline constexpr std::string_view k_not_open_for_write =
     "File not open for write";
 inline constexpr std::string_view k_buffer_allocation_failed =
     "Buffer allocation failed";
+// The longest record that a unit reads or a statement builds, in characters.
+inline constexpr std::int64_t k_longest_record = 2147483647;
 // The program never reads or writes a unit it has not opened.
 inline constexpr std::string_view k_unit_not_connected = "Unit not connected";
 
@@ -50,5 +54,16 @@ struct [[nodiscard]] Outcome {
   static Outcome system_failure(int error, std::string_view statement, int unit,
                                 bool path_missing = false);
 };
+
+// Runs one step of a statement: a failed allocation inside it ends the
+// statement with "Buffer allocation failed", naming its word and unit.
+template <typename Step>
+Outcome guard_allocation(std::string_view statement, int unit, Step&& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return Outcome::failure(k_buffer_allocation_failed, statement, unit);
+  }
+}
 
 }  // namespace io

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -18,7 +17,6 @@ namespace io {
 namespace {
 
 constexpr std::size_t k_block_size = 64 * 1024;
-constexpr std::size_t k_max_record_length = INT32_MAX;
 
 std::string_view trim_blanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -76,23 +74,34 @@ std::string system_text(const Outcome& outcome, SystemTexts texts) {
   return std::strerror(error);
 }
 
+// The first c in [from, end), or end.
+const char* find_byte(const char* from, const char* end, char c) {
+  const void* found =
+      from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from))
+                 : nullptr;
+  return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
 // Appends the bytes of one line to a record: every CR is dropped and a TAB
 // becomes blanks up to the next multiple of the tab interval (at least one).
+// Most lines have neither, and go over in one piece.
 void append_line_bytes(std::string& record, const char* bytes, std::size_t size,
                        int tab_size) {
   const char* end = bytes + size;
+  const char* next_cr = find_byte(bytes, end, '\r');
+  const char* next_tab = tab_size != 0 ? find_byte(bytes, end, '\t') : end;
   while (bytes < end) {
-    const char* plain = bytes;
-    while (plain < end && *plain != '\r' && (*plain != '\t' || tab_size == 0)) {
-      ++plain;
-    }
+    const char* plain = std::min(next_cr, next_tab);
     record.append(bytes, plain);
     if (plain == end) {
       break;
     }
-    if (*plain == '\t') {
+    if (plain == next_tab) {
       const std::size_t interval = static_cast<std::size_t>(tab_size);
       record.append(interval - record.size() % interval, ' ');
+      next_tab = find_byte(plain + 1, end, '\t');
+    } else {
+      next_cr = find_byte(plain + 1, end, '\r');
     }
     bytes = plain + 1;
   }
@@ -119,6 +128,7 @@ class Unit {
   }
 
   Outcome read_record(std::string& record, int tab_size);
+  Outcome read_record(std::span<char> line, std::string& scratch, int tab_size);
   Outcome write_record(std::string_view record, bool keep_open,
                        const Settings& settings);
   bool read_only() const { return read_only_; }
@@ -127,6 +137,7 @@ class Unit {
   Outcome close();
 
  private:
+  Outcome take_record(std::string& record, int tab_size);
   Outcome flush(std::string_view statement);
   bool fill_input(int& error);
   void drop_input();
@@ -141,8 +152,11 @@ class Unit {
   bool read_only_;
   bool regular_;
 
-  // Input held: the bytes of the file from input_offset_ on.
+  // Input held: the first input_size_ bytes of input_, the bytes of the file
+  // from input_offset_ on. input_ only grows, so that a block is read into
+  // storage that is not cleared first.
   std::vector<char> input_;
+  std::size_t input_size_ = 0;
   std::size_t input_used_ = 0;
   std::int64_t input_offset_ = 0;
   std::int64_t position_ = 0;  // the offset of the next byte to read or write
@@ -155,7 +169,7 @@ class Unit {
 };
 
 void Unit::drop_input() {
-  input_.clear();
+  input_size_ = 0;
   input_used_ = 0;
   input_offset_ = position_;
 }
@@ -164,51 +178,96 @@ void Unit::drop_input() {
 // or on an error (error then holds its number).
 bool Unit::fill_input(int& error) {
   const std::int64_t next =
-      input_offset_ + static_cast<std::int64_t>(input_.size());
-  input_.erase(input_.begin(),
-               input_.begin() + static_cast<std::ptrdiff_t>(input_used_));
+      input_offset_ + static_cast<std::int64_t>(input_size_);
+  // The part of a line that the block held moves to the front.
+  if (input_size_ > input_used_) {
+    std::memmove(input_.data(), input_.data() + input_used_,
+                 input_size_ - input_used_);
+  }
+  input_size_ -= input_used_;
   input_offset_ += static_cast<std::int64_t>(input_used_);
   input_used_ = 0;
-  const std::size_t old_size = input_.size();
-  input_.resize(old_size + k_block_size);
-  const std::int64_t got = file::read(fd_, input_.data() + old_size,
+  if (input_.size() < input_size_ + k_block_size) {
+    input_.resize(input_size_ + k_block_size);
+  }
+  const std::int64_t got = file::read(fd_, input_.data() + input_size_,
                                       k_block_size, file_offset(next));
   if (got <= 0) {
-    input_.resize(old_size);
     error = got < 0 ? errno : 0;
     return false;
   }
-  input_.resize(old_size + static_cast<std::size_t>(got));
+  input_size_ += static_cast<std::size_t>(got);
   return true;
 }
 
+namespace {
+
+// The first line.size() characters of text into line, blanks after them.
+void fit_into(std::span<char> line, const char* text, std::size_t size) {
+  const std::size_t kept = std::min(size, line.size());
+  std::memcpy(line.data(), text, kept);
+  std::memset(line.data() + kept, ' ', line.size() - kept);
+}
+
+}  // namespace
+
+Outcome Unit::read_record(std::span<char> line, std::string& scratch,
+                          int tab_size) {
+  // The usual record: whole in the input held, with neither CR nor TAB.
+  const char* begin = input_.data() + input_used_;
+  const std::size_t available = input_size_ - input_used_;
+  const void* found = output_.empty() && !at_end_ && available > 0
+                          ? std::memchr(begin, '\n', available)
+                          : nullptr;
+  if (found != nullptr) {
+    const auto length =
+        static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    if (std::memchr(begin, '\r', length) == nullptr &&
+        (tab_size == 0 || std::memchr(begin, '\t', length) == nullptr)) {
+      fit_into(line, begin, length);
+      input_used_ += length + 1;
+      position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
+      ++records_read_;
+      return Outcome::completed();
+    }
+  }
+  Outcome outcome = read_record(scratch, tab_size);
+  if (outcome) {
+    fit_into(line, scratch.data(), scratch.size());
+  }
+  return outcome;
+}
+
 Outcome Unit::read_record(std::string& record, int tab_size) {
+  return guard_allocation("READ", number_,
+                          [&] { return take_record(record, tab_size); });
+}
+
+Outcome Unit::take_record(std::string& record, int tab_size) {
   record.clear();
-  if (Outcome flushed = flush("READ"); !flushed) {
-    return flushed;
+  if (!output_.empty()) {
+    if (Outcome flushed = flush("READ"); !flushed) {
+      return flushed;
+    }
   }
   if (at_end_) {
     return Outcome::end_of_file("READ", number_);
   }
-  if (input_.empty()) {
+  if (input_size_ == 0) {
     input_offset_ = position_;
   }
   bool collected = false;
   for (;;) {
     const char* begin = input_.data() + input_used_;
-    const std::size_t available = input_.size() - input_used_;
+    const std::size_t available = input_size_ - input_used_;
     const void* found =
         available ? std::memchr(begin, '\n', available) : nullptr;
     const std::size_t length =
         found
             ? static_cast<std::size_t>(static_cast<const char*>(found) - begin)
             : available;
-    try {
-      append_line_bytes(record, begin, length, tab_size);
-    } catch (const std::bad_alloc&) {
-      return Outcome::failure(k_buffer_allocation_failed, "READ", number_);
-    }
-    if (record.size() > k_max_record_length) {
+    append_line_bytes(record, begin, length, tab_size);
+    if (static_cast<std::int64_t>(record.size()) > k_longest_record) {
       return Outcome::failure(k_buffer_allocation_failed, "READ", number_);
     }
     collected = collected || length > 0;
@@ -243,8 +302,10 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
     drop_input();
     output_offset_ = position_;
   }
-  try {
-    if (settings.drop_cr_on_write) {
+  Outcome held = guard_allocation("WRITE", number_, [&] {
+    // Records seldom hold a CR: only those that do are copied byte by byte.
+    if (settings.drop_cr_on_write &&
+        std::memchr(record.data(), '\r', record.size()) != nullptr) {
       std::remove_copy(record.begin(), record.end(),
                        std::back_inserter(output_), '\r');
     } else {
@@ -253,8 +314,10 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
     if (!keep_open) {
       output_.append(settings.line_end == LineEnd::crlf ? "\r\n" : "\n");
     }
-  } catch (const std::bad_alloc&) {
-    return Outcome::failure(k_buffer_allocation_failed, "WRITE", number_);
+    return Outcome::completed();
+  });
+  if (!held) {
+    return held;
   }
   position_ = output_offset_ + static_cast<std::int64_t>(output_.size());
   at_end_ = false;
@@ -388,8 +451,17 @@ Runtime::Runtime(const Settings& settings, std::istream& console_in,
 Runtime::~Runtime() { (void)close_all_units(); }
 
 Unit* Runtime::find(int unit) {
+  // Reads and writes come in long runs on one unit.
+  if (found_ != nullptr && found_number_ == unit) {
+    return found_;
+  }
   const auto it = units_.find(unit);
-  return it == units_.end() ? nullptr : it->second.get();
+  if (it == units_.end()) {
+    return nullptr;
+  }
+  found_number_ = unit;
+  found_ = it->second.get();
+  return found_;
 }
 
 bool Runtime::is_connected(int unit) const { return units_.count(unit) != 0; }
@@ -447,14 +519,16 @@ Outcome Runtime::open_unit(int unit, std::string_view name,
       file::set_permissions(fd, *settings_.umask_bits) != 0) {
     return refuse(errno);
   }
-  try {
+  found_ = nullptr;
+  Outcome connected = guard_allocation("OPEN", unit, [&] {
     units_[unit] = std::make_unique<Unit>(
         unit, name_of_file, fd, request.read_only, kind == file::Kind::regular);
-  } catch (const std::bad_alloc&) {
+    return Outcome::completed();
+  });
+  if (!connected) {
     file::close(fd);
-    return Outcome::failure(k_buffer_allocation_failed, "OPEN", unit);
   }
-  return Outcome::completed();
+  return connected;
 }
 
 Outcome Runtime::close_unit(int unit) {
@@ -463,6 +537,7 @@ Outcome Runtime::close_unit(int unit) {
     return Outcome::completed();
   }
   Outcome closed = it->second->close();
+  found_ = nullptr;
   units_.erase(it);
   return closed;
 }
@@ -500,6 +575,19 @@ Outcome Runtime::read_record(int unit, std::string& record) {
   return connected->read_record(record, settings_.tab_size);
 }
 
+Outcome Runtime::read_record(int unit, std::span<char> line,
+                             std::string& scratch) {
+  Unit* connected = unit == k_console_unit ? nullptr : find(unit);
+  if (connected == nullptr) {
+    Outcome outcome = read_record(unit, scratch);
+    if (outcome) {
+      fit_into(line, scratch.data(), scratch.size());
+    }
+    return outcome;
+  }
+  return connected->read_record(line, scratch, settings_.tab_size);
+}
+
 Outcome Runtime::write_record(int unit, std::string_view record,
                               bool keep_open) {
   if (unit == k_console_unit) {
@@ -520,12 +608,10 @@ Outcome Runtime::read_console_record(std::string& record) {
     // Nothing was extracted: the console input is at its end.
     return Outcome::end_of_file("READ", k_console_unit);
   }
-  try {
+  return guard_allocation("READ", k_console_unit, [&] {
     append_line_bytes(record, line.data(), line.size(), settings_.tab_size);
-  } catch (const std::bad_alloc&) {
-    return Outcome::failure(k_buffer_allocation_failed, "READ", k_console_unit);
-  }
-  return Outcome::completed();
+    return Outcome::completed();
+  });
 }
 
 // One line of the console input, without its line end; false at the end of

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,11 @@ class Runtime {
   // The record is the line without its terminator; end of file leaves
   // record empty. k_console_unit reads a line of the console input.
   Outcome read_record(int unit, std::string& record);
+  // The same read for a caller that keeps only the first line.size()
+  // characters of a record, with blanks after a shorter one: a record that
+  // needs no CR dropped nor TAB expanded goes straight from the unit's input
+  // into line; any other takes scratch on the way.
+  Outcome read_record(int unit, std::span<char> line, std::string& scratch);
   Outcome write_record(int unit, std::string_view record, bool keep_open);
   // What the next console read asks for; later reads ask for text again.
   void expect_console_answer(ConsoleAnswer answer) { next_answer_ = answer; }
@@ -78,6 +84,9 @@ class Runtime {
   std::string held_prompt_;
   bool console_ended_ = false;  // the editor met the end of the input
   std::map<int, std::unique_ptr<Unit>> units_;
+  // The unit found last, until a unit is opened or closed.
+  int found_number_ = 0;
+  Unit* found_ = nullptr;
 };
 
 // The three lines of a failure report, each ended by LF.

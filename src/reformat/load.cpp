@@ -26,13 +26,17 @@ void read_series(ReaderContext& context, SeriesTable& table) {
        buffer.series_no, k_input_unit, k_column_unit, table.mode);
 }
 
+// The first pass needs the identifier, first year and count of each series,
+// not its values.
 void first_pass(ReaderContext& context, SeriesTable& table) {
   table.series_count = 0;
   table.table_first_year = 2000;
   table.table_last_year = -9999;
+  context.values_wanted = false;
   for (;;) {
     read_series(context, table);
     if (table.buffer.count == k_no_series) {
+      context.values_wanted = true;
       return;
     }
     update_span(table, table.buffer);
@@ -83,13 +87,15 @@ void extract_common_period(SeriesTable& table, int column,
 }
 
 void second_pass(ReaderContext& context, SeriesTable& table) {
+  SeriesPlacer placer;
   for (int k = 1; k <= table.series_count; ++k) {
     read_series(context, table);
-    place_series(table, k, table.buffer);
+    placer.place(table, k, table.buffer);
     if (table.common_only != 0 && covers_common_period(table, table.buffer)) {
       extract_common_period(table, k, table.buffer);
     }
   }
+  placer.flush(table);
 }
 
 }  // namespace

@@ -15,9 +15,16 @@ int stored_series(const SeriesTable& table) {
   return std::min(table.series_count, k_table_columns);
 }
 
+// The rows that the year lines show, from the earliest first year on.
+int written_rows(const SeriesTable& table) {
+  return std::min(table.table_last_year - table.table_first_year + 1,
+                  k_table_rows);
+}
+
 // Series k is raised by (k - 1) times scale, each offset converted to
 // single precision once. The cells are visited a year at a time, the order
-// in which the table lies in memory; every cell is independent.
+// in which the table lies in memory; every cell is independent, and only
+// the rows that are written are visited.
 void add_offsets(SeriesTable& table) {
   const int columns = stored_series(table);
   std::vector<float> offsets(static_cast<std::size_t>(columns));
@@ -26,7 +33,8 @@ void add_offsets(SeriesTable& table) {
     offsets[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
     table.offset = table.offset + table.scale;
   }
-  for (int r = 1; r <= k_table_rows; ++r) {
+  const int rows = written_rows(table);
+  for (int r = 1; r <= rows; ++r) {
     for (int k = 1; k <= columns; ++k) {
       const float value = table.value_table.at(r, k);
       table.work_table.at(r, k) = value;
@@ -37,7 +45,8 @@ void add_offsets(SeriesTable& table) {
 }
 
 // Series k stands at k times scale, except where a measurement is exactly
-// zero; a missing cell is not zero and stands at the level too.
+// zero; a missing cell is not zero and stands at the level too. Only the
+// rows that are written are visited.
 void make_bar_levels(SeriesTable& table) {
   const int columns = stored_series(table);
   std::vector<float> levels(static_cast<std::size_t>(columns));
@@ -46,7 +55,8 @@ void make_bar_levels(SeriesTable& table) {
     levels[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
     table.offset = table.offset + table.scale;
   }
-  for (int r = 1; r <= k_table_rows; ++r) {
+  const int rows = written_rows(table);
+  for (int r = 1; r <= rows; ++r) {
     for (int k = 1; k <= columns; ++k) {
       float& cell = table.work_table.at(r, k);
       if (cell != 0.0f) {
@@ -92,8 +102,7 @@ void write_year_lines(io::Runtime& runtime, int unit, const SeriesTable& table,
   const int columns = stored_series(table);
   row_values.assign(static_cast<std::size_t>(columns) + 1,
                     format::real_value(0.0f));
-  const int rows = std::min(table.table_last_year - table.table_first_year + 1,
-                            k_table_rows);
+  const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
     row_values[0] = format::integer_value(table.table_first_year + r - 1);
     const float* cells = source.row(r);

@@ -54,4 +54,75 @@ void place_series(SeriesTable& table, int column, const SeriesBuffer& series) {
   }
 }
 
+void SeriesPlacer::place(SeriesTable& table, int column,
+                         const SeriesBuffer& series) {
+  if (column < 1 || column > k_table_columns) {
+    return;
+  }
+  const int stored =
+      std::min(series.count, static_cast<std::int32_t>(series.values.size()));
+  const int first_row = row_of_year(table, series.first_year);
+  const int from = std::max(1, 1 - first_row + 1);
+  const int to = std::min(stored, k_table_rows - first_row + 1);
+  if (from > to) {
+    return;
+  }
+  if (values_.empty()) {
+    values_.resize(static_cast<std::size_t>(k_block) * k_table_rows);
+  }
+  float* staged =
+      values_.data() + static_cast<std::size_t>(staged_count_) * k_table_rows;
+  std::copy(series.values.begin() + (from - 1), series.values.begin() + to,
+            staged);
+  staged_[static_cast<std::size_t>(staged_count_)] =
+      Staged{column, first_row + from - 1, to - from + 1};
+  if (++staged_count_ == k_block) {
+    flush(table);
+  }
+}
+
+void SeriesPlacer::flush(SeriesTable& table) {
+  // Rows where every staged series has a value go without a check; the
+  // few rows at the ends check each series.
+  int first = k_table_rows + 1;
+  int last = 0;
+  int all_from = 1;
+  int all_to = k_table_rows;
+  for (int s = 0; s < staged_count_; ++s) {
+    const Staged& series = staged_[static_cast<std::size_t>(s)];
+    const int series_last = series.first_row + series.rows - 1;
+    first = std::min(first, series.first_row);
+    last = std::max(last, series_last);
+    all_from = std::max(all_from, series.first_row);
+    all_to = std::min(all_to, series_last);
+  }
+  // Where series s puts row r: columns[s], from sources[s][r - first_row].
+  std::array<const float*, k_block> sources{};
+  std::array<std::size_t, k_block> columns{};
+  for (int s = 0; s < staged_count_; ++s) {
+    const Staged& series = staged_[static_cast<std::size_t>(s)];
+    sources[static_cast<std::size_t>(s)] =
+        values_.data() + static_cast<std::size_t>(s) * k_table_rows;
+    columns[static_cast<std::size_t>(s)] =
+        static_cast<std::size_t>(series.column - 1);
+  }
+  const auto count = static_cast<std::size_t>(staged_count_);
+  for (int r = first; r <= last; ++r) {
+    float* cells = &table.value_table.at(r, 1);
+    if (r >= all_from && r <= all_to) {
+      for (std::size_t s = 0; s < count; ++s) {
+        cells[columns[s]] = sources[s][r - staged_[s].first_row];
+      }
+      continue;
+    }
+    for (std::size_t s = 0; s < count; ++s) {
+      const Staged& series = staged_[s];
+      if (r >= series.first_row && r < series.first_row + series.rows) {
+        cells[columns[s]] = sources[s][r - series.first_row];
+      }
+    }
+  }
+  staged_count_ = 0;
+}
+
 }  // namespace reformat

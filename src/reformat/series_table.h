@@ -88,6 +88,29 @@ void update_span(SeriesTable& table, const SeriesBuffer& series);
 // pass). Nothing lands outside the table, whatever the year and count say.
 void place_series(SeriesTable& table, int column, const SeriesBuffer& series);
 
+// Places series a block at a time, with the table that place_series would
+// leave once flush has run. The table lies a year at a time in memory, so a
+// series alone writes each of its values into a cache line of its own;
+// sixteen series side by side fill the lines they touch.
+class SeriesPlacer {
+ public:
+  static constexpr int k_block = 16;
+
+  // Takes a copy of the buffer's values that place_series would place.
+  void place(SeriesTable& table, int column, const SeriesBuffer& series);
+  void flush(SeriesTable& table);
+
+ private:
+  struct Staged {
+    int column;
+    int first_row;  // the row of the first value staged
+    int rows;
+  };
+  std::array<Staged, k_block> staged_{};
+  int staged_count_ = 0;
+  std::vector<float> values_;  // k_block runs of k_table_rows values
+};
+
 // Row of `year` in a table that starts at table_first_year.
 inline int row_of_year(const SeriesTable& table, std::int32_t year) {
   return year - table.table_first_year + 1;

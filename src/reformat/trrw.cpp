@@ -4,71 +4,20 @@
 #include <cmath>
 #include <limits>
 
+#include "reformat/plain_line.h"
+
 namespace reformat {
 namespace {
 
 constexpr std::string_view k_measurement_read = "(a,t9,i4,10i6)";
 constexpr std::string_view k_measurement_write = "(a8,i4,10i6)";
-constexpr std::int32_t k_end_hundredths = 999;
 constexpr std::int32_t k_end_thousandths = -9999;
-
-// The fields of one line of the measurement layout.
-struct MeasurementLine {
-  SeriesId id{};
-  std::int32_t year = 0;
-  std::array<std::int32_t, 10> fields{};
-};
-
-// field := blanks [sign] blanks digits-and-blanks, or blanks only (zero)
-// Integer input ignores every blank and tab; an empty field or a lone sign
-// is zero. Returns false for anything else, which the internal read then
-// judges.
-bool read_plain_integer(const char* field, int width, std::int32_t& value) {
-  bool has_sign = false;
-  bool is_negative = false;
-  bool has_digits = false;
-  std::int32_t magnitude = 0;
-  for (int i = 0; i < width; ++i) {
-    const char c = field[i];
-    if (c == ' ' || c == '\t') {
-      continue;
-    }
-    if ((c == '+' || c == '-') && !has_sign && !has_digits) {
-      has_sign = true;
-      is_negative = c == '-';
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    // At most six digits: no overflow.
-    magnitude = magnitude * 10 + (c - '0');
-    has_digits = true;
-  }
-  value = is_negative ? -magnitude : magnitude;
-  return true;
-}
-
-// The usual data line, read by hand: the same result as the internal read
-// whenever every integer field is plain.
-bool read_plain_line(const LineBuffer& line, MeasurementLine& out) {
-  if (!read_plain_integer(line.data() + 8, 4, out.year)) {
-    return false;
-  }
-  for (std::size_t j = 0; j < out.fields.size(); ++j) {
-    if (!read_plain_integer(line.data() + 12 + 6 * j, 6, out.fields[j])) {
-      return false;
-    }
-  }
-  std::copy_n(line.begin(), out.id.size(), out.id.begin());
-  return true;
-}
 
 // line := id:a8 (col 9) year:i4 10 x value:i6
 // A line that does not read so is a text line.
 bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
                            MeasurementLine& out) {
-  if (read_plain_line(line, out)) {
+  if (read_plain_line(line, out, context.values_wanted)) {
     return true;
   }
   std::array<format::Item, 12> items{};
@@ -80,10 +29,6 @@ bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
   return static_cast<bool>(
       format::read_formatted(std::string_view(line.data(), line.size()),
                              k_measurement_read, items, context.format));
-}
-
-bool is_blank(const LineBuffer& line) {
-  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; });
 }
 
 void write_echo(ReaderContext& context, int unit, std::string_view format_text,
@@ -116,6 +61,23 @@ enum class LineEnd { more, closed };
 
 LineEnd take_values(const MeasurementLine& line, int value_fields,
                     std::int32_t& count, std::span<float> values) {
+  // The usual line holds no end marker and fits the array: its values go
+  // in at one stretch.
+  bool has_marker = false;
+  for (int j = 0; j < value_fields; ++j) {
+    const std::int32_t v = line.fields[static_cast<std::size_t>(j)];
+    has_marker = has_marker || v == k_end_thousandths || v == k_end_hundredths;
+  }
+  const auto first = static_cast<std::size_t>(count);
+  if (!has_marker &&
+      first + static_cast<std::size_t>(value_fields) <= values.size()) {
+    for (int j = 0; j < value_fields; ++j) {
+      values[first + static_cast<std::size_t>(j)] =
+          static_cast<float>(line.fields[static_cast<std::size_t>(j)]) * 0.01f;
+    }
+    count += value_fields;
+    return LineEnd::more;
+  }
   for (int j = 0; j < value_fields; ++j) {
     const std::int32_t v = line.fields[static_cast<std::size_t>(j)];
     if (v == k_end_thousandths) {
@@ -158,7 +120,7 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
     }
     // A blank line carries nothing: it neither starts a series nor adds
     // values to one.
-    if (is_blank(line)) {
+    if (is_blank_line(line)) {
       continue;
     }
     if (count == 0 && line[79] == '#') {

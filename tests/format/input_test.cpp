@@ -273,7 +273,7 @@ TEST(ReadWithFormat, IntegerItems) {
     }
     if (failure.empty()) {
       io::Outcome outcome = read_with_format(nullptr, io::k_internal_unit,
-                                             c.record, list, items, false);
+                                             c.record, list, items, Settings{});
       EXPECT_EQ(c.failure, outcome.message);
       if (outcome.message.empty()) {
         EXPECT_TRUE(outcome);
@@ -294,11 +294,11 @@ TEST(ReadWithFormat, EndOfFileIsItsOwnKind) {
   std::int32_t a = -1;
   std::int32_t b = -1;
   const Item items[] = {integer_item(a), integer_item(b)};
-  io::Outcome outcome =
-      read_with_format(nullptr, io::k_internal_unit, "12", list, items, false);
+  io::Outcome outcome = read_with_format(nullptr, io::k_internal_unit, "12",
+                                         list, items, Settings{});
   EXPECT_TRUE(outcome.is_end_of_file());
   testing::LineSource empty({});
-  outcome = read_with_format(&empty, 18, "", list, items, false);
+  outcome = read_with_format(&empty, 18, "", list, items, Settings{});
   EXPECT_TRUE(outcome.is_end_of_file());
   EXPECT_EQ(18, outcome.unit);
 }
@@ -341,7 +341,7 @@ TEST(ReadWithFormat, CharacterItems) {
       items.push_back(character_item({text.data(), text.size()}));
     }
     EXPECT_TRUE(read_with_format(nullptr, io::k_internal_unit, c.record, list,
-                                 items, false));
+                                 items, Settings{}));
     EXPECT_EQ(c.expected, texts);
   }
 }
@@ -361,7 +361,8 @@ TEST(ReadWithFormat, DecadeLine) {
     items.push_back(integer_item(v));
   }
   EXPECT_TRUE(read_with_format(nullptr, io::k_internal_unit,
-                               "abc12345195012345612", list, items, false));
+                               "abc12345195012345612", list, items,
+                               Settings{}));
   EXPECT_EQ("abc12345", id);
   EXPECT_EQ(1950, year);
   const std::int32_t expected[10] = {123456, 12, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -422,8 +423,10 @@ TEST(ReadWithFormat, RealItems) {
     for (float& v : values) {
       items.push_back(real_item(v));
     }
-    io::Outcome outcome = read_with_format(
-        nullptr, io::k_internal_unit, c.record, list, items, c.check_structure);
+    Settings settings;
+    settings.check_real_structure = c.check_structure;
+    io::Outcome outcome = read_with_format(nullptr, io::k_internal_unit,
+                                           c.record, list, items, settings);
     EXPECT_EQ(c.failure, outcome.message);
     EXPECT_EQ(c.expected, values);
   }
@@ -436,21 +439,21 @@ TEST(ReadWithFormat, CharacterItemSizes) {
   std::string four(4, '?');
   const Item item = character_item({four.data(), four.size()});
   EXPECT_TRUE(read_with_format(nullptr, io::k_internal_unit, "  65", list,
-                               {&item, 1}, false));
+                               {&item, 1}, Settings{}));
   EXPECT_EQ(std::string("A\0\0\0", 4), four);
   std::string three(3, '?');
   const Item odd = character_item({three.data(), three.size()});
   EXPECT_EQ("Variable type or size does not match edit descriptor",
             read_with_format(nullptr, io::k_internal_unit, "  65", list,
-                             {&odd, 1}, false)
+                             {&odd, 1}, Settings{})
                 .message);
   ASSERT_EQ("", translate_format("(f4.0)", list));
   EXPECT_EQ("Variable type or size does not match edit descriptor",
             read_with_format(nullptr, io::k_internal_unit, "  65", list,
-                             {&odd, 1}, false)
+                             {&odd, 1}, Settings{})
                 .message);
   EXPECT_TRUE(read_with_format(nullptr, io::k_internal_unit, "  65", list,
-                               {&item, 1}, false));
+                               {&item, 1}, Settings{}));
   float stored = 0.0f;
   std::memcpy(&stored, four.data(), 4);
   EXPECT_EQ(65.0f, stored);
@@ -466,7 +469,7 @@ TEST(ReadWithFormat, RecordsFromASource) {
   const Item items[] = {integer_item(a), integer_item(b), integer_item(c)};
   // The third item reverts to the start: a new record for it; the trailing
   // walk then performs the "/" and reads a fourth.
-  EXPECT_TRUE(read_with_format(&source, 18, "", list, items, false));
+  EXPECT_TRUE(read_with_format(&source, 18, "", list, items, Settings{}));
   EXPECT_EQ(12, a);
   EXPECT_EQ(34, b);
   EXPECT_EQ(56, c);
@@ -482,7 +485,7 @@ TEST(ReadWithFormat, NoDataDescriptor) {
   std::int32_t a = 7;
   const Item item = integer_item(a);
   io::Outcome outcome =
-      read_with_format(&source, 18, "", list, {&item, 1}, false);
+      read_with_format(&source, 18, "", list, {&item, 1}, Settings{});
   EXPECT_TRUE(outcome.is_end_of_file());
   EXPECT_EQ(3u, source.lines_read());
   EXPECT_EQ(7, a);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace format {
 namespace {
+
+constexpr std::int64_t k_longest = io::k_longest_record;
 
 std::string integer_text(std::int32_t value, std::int32_t w, std::int32_t m,
                          bool sign_plus = false) {
@@ -282,6 +285,27 @@ TEST(FixedField, DenseF74AgainstExactExpansion) {
   }
 }
 
+// The short way of F7.4 against the general rule on a spread of bit
+// patterns; the sweep over every float runs with REFORMAT_EXHAUSTIVE.
+TEST(FixedField, F74ShortWayAsTheGeneralRule) {
+  int compared = 0;
+  for (std::uint64_t pattern = 0; pattern < (std::uint64_t{1} << 32);
+       pattern += 4093) {
+    const auto bits = static_cast<std::uint32_t>(pattern);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    char field[7];
+    if (!put_f74_field(value, field)) {
+      EXPECT_FALSE(std::isfinite(value));
+      continue;
+    }
+    ASSERT_EQ(fixed_text(value, 7, 4), std::string(field, 7))
+        << "bits " << std::hex << bits;
+    ++compared;
+  }
+  EXPECT_GT(compared, 1000000);
+}
+
 struct WriteCase {
   const char* format;
   std::vector<Value> values;
@@ -289,11 +313,11 @@ struct WriteCase {
 };
 
 std::string write_records(const char* format, const std::vector<Value>& values,
-                          io::Outcome& outcome) {
+                          io::Outcome& outcome, const Settings& settings = {}) {
   FormatList list;
   EXPECT_EQ("", translate_format(format, list));
   testing::TextSink sink;
-  outcome = write_with_format(sink, 19, list, values);
+  outcome = write_with_format(sink, 19, list, values, settings);
   return sink.text;
 }
 
@@ -441,20 +465,101 @@ TEST(FixedField, HugeScaleFactor) {
 }
 
 TEST(WriteWithFormat, RecordLengthLimit) {
-  WalkLimits saved = walk_limits();
-  walk_limits().max_record_length = 10;
+  Settings settings;
+  settings.limits.max_record_length = 10;
   io::Outcome outcome;
-  EXPECT_EQ("", write_records("(a)", {text_value("12345678901")}, outcome));
+  EXPECT_EQ(
+      "", write_records("(a)", {text_value("12345678901")}, outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  EXPECT_EQ("", write_records("(t11,a)", {text_value("1")}, outcome));
+  EXPECT_EQ("", write_records("(t11,a)", {text_value("1")}, outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  EXPECT_EQ("1234567890\n",
-            write_records("(a)", {text_value("1234567890")}, outcome));
+  EXPECT_EQ("1234567890\n", write_records("(a)", {text_value("1234567890")},
+                                          outcome, settings));
   EXPECT_TRUE(outcome);
   EXPECT_EQ("", write_records("(f7.4,i4)", {real_value(1.0f), integer_value(1)},
-                              outcome));
+                              outcome, settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
-  walk_limits() = saved;
+}
+
+// A group of moves, literals and fields of their own width is written in a
+// loop of its own; the records and the outcome are those of the general
+// walk, whatever the group meets.
+TEST(WriteWithFormat, PlainGroupsAsTheGeneralWalk) {
+  const float inf = INFINITY;
+  struct Case {
+    const char* format;
+    std::vector<Value> values;
+    std::int64_t max_record_length;
+    const char* records;  // with the loop; empty: only compared
+  };
+  const Case cases[] = {
+      {"50(1x,i4,1000(2x,f7.4))",
+       {integer_value(1950), real_value(1.23f), real_value(-999.9f),
+        real_value(inf), real_value(NAN), real_value(-0.00004f)},
+       k_longest,
+       " 1950   1.2300  *******      INF      NaN   0.0000\n"},
+      // Moves after the last field: no blanks at the end of the record.
+      {"(3(f5.1,2x))",
+       {real_value(1.0f), real_value(2.0f), real_value(3.0f), real_value(4.0f)},
+       k_longest,
+       "  1.0    2.0    3.0\n  4.0\n"},
+      {"(2(1x,a3,'|'),i2)",
+       {text_value("abcd"), text_value("z"), integer_value(7)},
+       k_longest,
+       " abc|   z| 7\n"},
+      {"(2(i3,tr2,'x'))",
+       {integer_value(1), integer_value(-22), integer_value(333),
+        integer_value(4444)},
+       k_longest,
+       "  1  x-22  x\n333  x***  x\n"},
+      {"(2(3(1x,i1)))",
+       {integer_value(1), integer_value(2), integer_value(3), integer_value(4),
+        integer_value(5), integer_value(6), integer_value(7)},
+       k_longest,
+       " 1 2 3 4 5 6\n 7\n"},
+      // Scale factor and plus signs take the general F rule inside the loop.
+      {"(1p,3(2x,f7.4))",
+       {real_value(1.5f), real_value(-0.25f)},
+       k_longest,
+       ""},
+      {"(sp,3(f7.4))", {real_value(1.5f), real_value(0.0f)}, k_longest, ""},
+      // A value of another kind ends the statement where the walk meets it.
+      {"(3(2x,f7.4))",
+       {real_value(1.0f), integer_value(2), real_value(3.0f)},
+       k_longest,
+       ""},
+      // A move to the left leaves the position inside the record.
+      {"(a,tl3,2(1x,i2))",
+       {text_value("abcdef"), integer_value(1), integer_value(2)},
+       k_longest,
+       ""},
+      {"(2(1x,i2),$)", {integer_value(1), integer_value(2)}, k_longest, ""},
+      {"(4(2x,f7.4))",
+       {real_value(1.0f), real_value(2.0f), real_value(3.0f)},
+       20,
+       ""},
+      {"(/2(1x,i2)/)",
+       {integer_value(1), integer_value(2), integer_value(3)},
+       k_longest,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    Settings settings;
+    settings.limits.max_record_length = c.max_record_length;
+    io::Outcome fast;
+    const std::string records =
+        write_records(c.format, c.values, fast, settings);
+    settings.fast_groups = false;
+    io::Outcome general;
+    EXPECT_EQ(write_records(c.format, c.values, general, settings), records);
+    EXPECT_EQ(general.kind, fast.kind);
+    EXPECT_EQ(general.message, fast.message);
+    if (*c.records != '\0') {
+      EXPECT_EQ(c.records, records);
+      EXPECT_TRUE(fast);
+    }
+  }
 }
 
 // A row of the column file for 1000 series is one record.
@@ -494,7 +599,7 @@ TEST(WriteWithFormat, SinkFailure) {
   ASSERT_EQ("", translate_format("(a/a/a)", list));
   FailingSink sink;
   const Value values[] = {text_value("a"), text_value("b"), text_value("c")};
-  io::Outcome outcome = write_with_format(sink, 19, list, values);
+  io::Outcome outcome = write_with_format(sink, 19, list, values, Settings{});
   EXPECT_EQ("a", sink.text);
   EXPECT_EQ(28, outcome.system_error);
 }

@@ -81,11 +81,13 @@ TEST(Statements, InternalReads) {
     SCOPED_TRACE(c.format);
     float value = -1.0f;
     const Item item = real_item(value);
+    Settings settings;
+    settings.check_real_structure = c.check_structure;
     // Twice: the second statement takes the translation kept from the first.
     for (int round = 0; round < 2; ++round) {
       value = -1.0f;
-      io::Outcome outcome = read_formatted(c.record, c.format, {&item, 1},
-                                           Settings{c.check_structure});
+      io::Outcome outcome =
+          read_formatted(c.record, c.format, {&item, 1}, settings);
       EXPECT_EQ(c.failure, outcome.message);
       EXPECT_EQ(c.value, value);
       if (!outcome) {

@@ -74,10 +74,10 @@ std::string descriptor_name(const Descriptor& d) {
 
 // Walks the items, logging each descriptor; "|" marks the trailing walk.
 std::string walk(const char* text, const std::vector<ItemShape>& items,
-                 LoggingSide& side) {
+                 LoggingSide& side, const WalkLimits& limits = {}) {
   FormatList list;
   EXPECT_EQ("", translate_format(text, list));
-  Walk walker(list, side);
+  Walk walker(list, side, false, limits);
   for (const ItemShape& item : items) {
     Descriptor d;
     if (!walker.next_data_descriptor(item.kind, item.length, d)) {
@@ -254,11 +254,10 @@ TEST(Walk, InputPassWithoutData) {
 
 // Loops far longer than any run could wait for end the statement.
 TEST(Walk, StepLimit) {
-  WalkLimits saved = walk_limits();
-  walk_limits().max_steps = 1000;
+  WalkLimits limits;
+  limits.max_steps = 1000;
   LoggingSide side;
-  std::string log = walk("(32767(32767(tr1)),i4)", {k_int}, side);
-  walk_limits() = saved;
+  std::string log = walk("(32767(32767(tr1)),i4)", {k_int}, side, limits);
   EXPECT_TRUE(log.ends_with("TR1 fail:Error in format string")) << log;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,37 @@ TEST_F(RuntimeTest, ReadsLinesWhateverTheirLineEnds) {
     std::string record = "x";
     EXPECT_TRUE(rt.read_record(19, record).is_end_of_file());
     EXPECT_EQ("", record);
+  }
+}
+
+// Reading into a line of fixed length gives the first characters of the
+// same records, with blanks after a shorter one, whatever the record needs.
+TEST_F(RuntimeTest, ReadsIntoAFixedLineAsIntoARecord) {
+  const std::string long_line(70000, 'x');
+  const char* files[] = {
+      "one\ntwo\n",      "a\rb\r\n\tc\n",        "\n\n", "", "A\nB",
+      "0123456789abc\n", "ab\tcd\t\n0123456789",
+  };
+  std::vector<std::string> contents(std::begin(files), std::end(files));
+  contents.push_back("x\n" + long_line + "\ny\n");
+  for (const std::string& bytes : contents) {
+    SCOPED_TRACE(bytes.substr(0, 30));
+    put(path("in"), bytes);
+    Runtime& by_record = runtime();
+    ASSERT_TRUE(by_record.open_unit(18, path("in"), "OLD", "READ"));
+    const Records expected = records(by_record, 18);
+    Runtime& by_line = runtime();
+    ASSERT_TRUE(by_line.open_unit(18, path("in"), "OLD", "READ"));
+    std::string scratch;
+    for (const std::string& record : expected) {
+      std::array<char, 10> line{};
+      ASSERT_TRUE(by_line.read_record(18, line, scratch));
+      std::string wanted = record.substr(0, line.size());
+      wanted.resize(line.size(), ' ');
+      EXPECT_EQ(wanted, std::string(line.data(), line.size()));
+    }
+    std::array<char, 10> line{};
+    EXPECT_TRUE(by_line.read_record(18, line, scratch).is_end_of_file());
   }
 }
 
@@ -702,6 +734,15 @@ TEST_F(RuntimeTest, OpeningAConnectedUnitClosesItFirst) {
   ASSERT_TRUE(rt.write_record(18, "to a", false));
   ASSERT_TRUE(rt.open_unit(18, path("b"), "UNKNOWN"));
   EXPECT_EQ("to a\n", slurp(path("a")));
+  // Records go to the unit's new file, and reads take it from there too.
+  ASSERT_TRUE(rt.write_record(18, "to b", false));
+  ASSERT_TRUE(rt.close_unit(18));
+  EXPECT_EQ("to b\n", slurp(path("b")));
+  ASSERT_TRUE(rt.open_unit(18, path("a"), "OLD"));
+  EXPECT_EQ(Records{"to a"}, records(rt, 18));
+  ASSERT_TRUE(rt.close_unit(18));
+  ASSERT_TRUE(rt.open_unit(18, path("b"), "OLD"));
+  EXPECT_EQ(Records{"to b"}, records(rt, 18));
 }
 
 mode_t permission_bits(const std::string& name) {

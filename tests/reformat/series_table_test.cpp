@@ -100,5 +100,34 @@ TEST(SeriesTable, PlacingStopsAtTheTablesEdge) {
   EXPECT_EQ(10.0f, table->value_table.at(5000, 999));
 }
 
+// Placing a block at a time leaves the table that placing one series at a
+// time leaves: full blocks, the last part block, series that start before
+// the table or run past it, empty ones, and columns outside it.
+TEST(SeriesTable, PlacingInBlocksAsOneAtATime) {
+  auto one_by_one = std::make_unique<SeriesTable>();
+  auto in_blocks = std::make_unique<SeriesTable>();
+  SeriesPlacer placer;
+  const int columns[] = {0, 1001, 1000};
+  for (int k = 1; k <= 40; ++k) {
+    const int column = k <= 3 ? columns[k - 1] : k;
+    const int first_year = 1900 + 37 * (k % 7) - 300 * (k % 5 == 0);
+    const int count = k % 11 == 0 ? 0 : 100 * k + 6000 * (k % 13 == 0);
+    const SeriesBuffer buffer =
+        series("S       ", first_year, count, static_cast<float>(k));
+    for (SeriesTable* table : {one_by_one.get(), in_blocks.get()}) {
+      table->table_first_year = 1800;
+    }
+    place_series(*one_by_one, column, buffer);
+    placer.place(*in_blocks, column, buffer);
+  }
+  placer.flush(*in_blocks);
+  for (int row = 1; row <= k_table_rows; ++row) {
+    ASSERT_EQ(0, std::memcmp(one_by_one->value_table.row(row),
+                             in_blocks->value_table.row(row),
+                             sizeof(float) * k_table_columns))
+        << "row " << row;
+  }
+}
+
 }  // namespace
 }  // namespace reformat
