@@ -26,17 +26,16 @@ void read_series(ReaderContext& context, SeriesTable& table) {
        buffer.series_no, k_input_unit, k_column_unit, table.mode);
 }
 
-// The first pass needs the identifier, first year and count of each series,
-// not its values.
+// The first pass counts the series and finds the span. Values are read as
+// in the second pass: a compact series whose read fails part way keeps, in
+// the cells it did not reach, what the reads before it left there.
 void first_pass(ReaderContext& context, SeriesTable& table) {
   table.series_count = 0;
   table.table_first_year = 2000;
   table.table_last_year = -9999;
-  context.values_wanted = false;
   for (;;) {
     read_series(context, table);
     if (table.buffer.count == k_no_series) {
-      context.values_wanted = true;
       return;
     }
     update_span(table, table.buffer);

@@ -54,9 +54,8 @@ constexpr std::uint64_t every_byte(std::uint8_t byte) {
 // Digits and blanks in any order, or blanks only, read a word at a time:
 // nearly every field of a data line. False for anything else (a sign, a
 // tab, any other character), which read_plain_integer then takes; where
-// both read a field they agree. Without values_wanted the value is only
-// told apart from the end marker 999: it is 999 or 0.
-template <int width, bool values_wanted = true>
+// both read a field they agree.
+template <int width>
 bool read_digits_field(const char* field, std::int32_t& value) {
   static_assert(width == 4 || width == 6);
   constexpr std::uint64_t k_mask = (std::uint64_t{1} << (8 * width)) - 1;
@@ -73,13 +72,6 @@ bool read_digits_field(const char* field, std::int32_t& value) {
   if ((is_no_digit | (blanks & bytes & every_byte(0x0f))) != 0) {
     return false;
   }
-  if constexpr (!values_wanted) {
-    // Only a field of the digits 0, 1, 8 and 9 can be 999.
-    if ((digits & every_byte(0x06)) != 0) {
-      value = 0;
-      return true;
-    }
-  }
   // Blanks before the first digit read as leading zeros. A blank after one
   // is skipped: the characters before it move up by one, and a zero goes in
   // front.
@@ -91,12 +83,6 @@ bool read_digits_field(const char* field, std::int32_t& value) {
     const std::uint64_t before = first_byte_bit - 1;  // the bytes before it
     digits_closed = (digits_closed & ~(before | first_byte_bit * 0xff)) |
                     ((digits_closed & before) << 8);
-  }
-  if constexpr (!values_wanted) {
-    constexpr std::uint64_t k_digits_of_999 = std::uint64_t{0x090909}
-                                              << (8 * (width - 3));
-    value = digits_closed == k_digits_of_999 ? k_end_hundredths : 0;
-    return true;
   }
   // Pairs of digits, then the pairs together.
   const std::uint64_t pairs =
@@ -110,16 +96,15 @@ bool read_digits_field(const char* field, std::int32_t& value) {
   return true;
 }
 
-template <int width, bool values_wanted = true>
+template <int width>
 bool read_field(const LineBuffer& line, std::size_t at, std::int32_t& value) {
-  return read_digits_field<width, values_wanted>(line.data() + at, value) ||
+  return read_digits_field<width>(line.data() + at, value) ||
          read_plain_integer(line.data() + at, width, value);
 }
 
-template <bool values_wanted>
 bool read_value_fields(const LineBuffer& line, MeasurementLine& out) {
   for (std::size_t j = 0; j < out.fields.size(); ++j) {
-    if (!read_field<6, values_wanted>(line, 12 + 6 * j, out.fields[j])) {
+    if (!read_field<6>(line, 12 + 6 * j, out.fields[j])) {
       return false;
     }
   }
@@ -128,13 +113,8 @@ bool read_value_fields(const LineBuffer& line, MeasurementLine& out) {
 
 }  // namespace
 
-bool read_plain_line(const LineBuffer& line, MeasurementLine& out,
-                     bool values_wanted) {
-  if (!read_field<4>(line, 8, out.year)) {
-    return false;
-  }
-  if (!(values_wanted ? read_value_fields<true>(line, out)
-                      : read_value_fields<false>(line, out))) {
+bool read_plain_line(const LineBuffer& line, MeasurementLine& out) {
+  if (!read_field<4>(line, 8, out.year) || !read_value_fields(line, out)) {
     return false;
   }
   std::copy_n(line.begin(), out.id.size(), out.id.begin());

@@ -21,10 +21,8 @@ struct MeasurementLine {
 
 // True when every integer field of the line is plain (blanks, an optional
 // sign, digits): out then holds what the internal read would give. False
-// leaves the line to the internal read. Without values_wanted a value field
-// reads as 0 unless it is the end marker 999; lines are judged the same.
-bool read_plain_line(const LineBuffer& line, MeasurementLine& out,
-                     bool values_wanted);
+// leaves the line to the internal read.
+bool read_plain_line(const LineBuffer& line, MeasurementLine& out);
 
 // A line of blanks only: it carries nothing.
 bool is_blank_line(const LineBuffer& line);

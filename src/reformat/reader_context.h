@@ -26,10 +26,6 @@ struct ReaderContext {
   std::string record;  // a record that needs more than a copy to read
   std::vector<format::Item> value_items;  // datar's items, grown on demand
   float dropped_value = 0.0f;  // where values past the array's end go
-  // False while series are only counted: a data line is told from a text
-  // line as ever, and its end markers are seen, but its values are not
-  // converted.
-  bool values_wanted = true;
 };
 
 // Do a statement whose outcome the caller does not handle: anything but

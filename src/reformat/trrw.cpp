@@ -17,7 +17,7 @@ constexpr std::int32_t k_end_thousandths = -9999;
 // A line that does not read so is a text line.
 bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
                            MeasurementLine& out) {
-  if (read_plain_line(line, out, context.values_wanted)) {
+  if (read_plain_line(line, out)) {
     return true;
   }
   std::array<format::Item, 12> items{};

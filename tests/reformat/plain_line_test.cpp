@@ -33,13 +33,10 @@ LineBuffer line_of(std::string_view text) {
   return line;
 }
 
-// Checks one line both ways, with and without the values.
+// Checks one line both ways.
 void check_line(const LineBuffer& line) {
   MeasurementLine by_hand;
-  const bool is_plain = read_plain_line(line, by_hand, true);
-  MeasurementLine counted;
-  ASSERT_EQ(is_plain, read_plain_line(line, counted, false))
-      << std::string_view(line.data(), line.size());
+  const bool is_plain = read_plain_line(line, by_hand);
   MeasurementLine internal;
   const bool is_data = read_internally(line, internal);
   if (!is_plain) {
@@ -48,14 +45,8 @@ void check_line(const LineBuffer& line) {
   ASSERT_TRUE(is_data) << std::string_view(line.data(), line.size());
   EXPECT_EQ(internal.id, by_hand.id);
   EXPECT_EQ(internal.year, by_hand.year);
-  EXPECT_EQ(internal.year, counted.year);
   ASSERT_EQ(internal.fields, by_hand.fields)
       << std::string_view(line.data(), line.size());
-  for (std::size_t j = 0; j < internal.fields.size(); ++j) {
-    ASSERT_EQ(internal.fields[j] == k_end_hundredths,
-              counted.fields[j] == k_end_hundredths)
-        << std::string_view(line.data(), line.size());
-  }
 }
 
 TEST(PlainLine, Lines) {
