@@ -107,6 +107,19 @@ void append_line_bytes(std::string& record, const char* bytes, std::size_t size,
   }
 }
 
+// The text of a record as it is written: without its CR bytes where the
+// flavour leaves them out. Records seldom hold a CR: only those that do are
+// copied byte by byte.
+void append_record_text(std::string& out, std::string_view record,
+                        bool drop_cr) {
+  if (drop_cr && std::memchr(record.data(), '\r', record.size()) != nullptr) {
+    std::remove_copy(record.begin(), record.end(), std::back_inserter(out),
+                     '\r');
+  } else {
+    out.append(record);
+  }
+}
+
 }  // namespace
 
 // One connected file. Its position is a byte offset in the file; input is
@@ -303,14 +316,7 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
     output_offset_ = position_;
   }
   Outcome held = guard_allocation("WRITE", number_, [&] {
-    // Records seldom hold a CR: only those that do are copied byte by byte.
-    if (settings.drop_cr_on_write &&
-        std::memchr(record.data(), '\r', record.size()) != nullptr) {
-      std::remove_copy(record.begin(), record.end(),
-                       std::back_inserter(output_), '\r');
-    } else {
-      output_.append(record);
-    }
+    append_record_text(output_, record, settings.drop_cr_on_write);
     if (!keep_open) {
       output_.append(settings.line_end == LineEnd::crlf ? "\r\n" : "\n");
     }
@@ -641,18 +647,10 @@ bool Runtime::read_console_line(ConsoleAnswer answer, std::string& line) {
 // as its prompt when the answer is read.
 Outcome Runtime::write_console_record(std::string_view record, bool keep_open) {
   if (keep_open && editor_ != nullptr) {
-    try {
-      if (settings_.drop_cr_on_write) {
-        std::remove_copy(record.begin(), record.end(),
-                         std::back_inserter(held_prompt_), '\r');
-      } else {
-        held_prompt_.append(record);
-      }
-    } catch (const std::bad_alloc&) {
-      return Outcome::failure(k_buffer_allocation_failed, "WRITE",
-                              k_console_unit);
-    }
-    return Outcome::completed();
+    return guard_allocation("WRITE", k_console_unit, [&] {
+      append_record_text(held_prompt_, record, settings_.drop_cr_on_write);
+      return Outcome::completed();
+    });
   }
   if (!held_prompt_.empty()) {
     console_out_ << std::exchange(held_prompt_, std::string());
