@@ -63,13 +63,13 @@ class RuntimeTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() /
            ("io_test_" + std::to_string(test_platform::process_id()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    test_platform::remove_tree(dir_);
     fs::create_directories(dir_);
   }
   // The units close first: Windows removes no file that is still open.
   void TearDown() override {
     runtime_.reset();
-    fs::remove_all(dir_);
+    test_platform::remove_tree(dir_);
   }
 
   std::string path(std::string_view name) const {

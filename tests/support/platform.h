@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -46,6 +48,21 @@ inline bool is_superuser() { return ::geteuid() == 0; }
 inline int hold_exclusively(const std::string&) { return -1; }
 inline void release(int fd) { ::close(fd); }
 #endif
+
+// Removes a folder and all it holds. Windows removes no read-only file, so
+// every entry is made writable first: a folder left by an earlier run, whose
+// process number Wine hands out again, goes too.
+inline void remove_tree(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end;
+       !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                    ignored);
+  }
+  fs::remove_all(folder, error);
+}
 
 // Windows files carry no permission bits beyond read-only, there is no
 // /dev/full, and a named pipe is no file in a folder.
