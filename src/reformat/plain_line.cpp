@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "format/statements.h"
+
 namespace reformat {
 namespace {
 
@@ -119,6 +121,19 @@ bool read_plain_line(const LineBuffer& line, MeasurementLine& out) {
   }
   std::copy_n(line.begin(), out.id.size(), out.id.begin());
   return true;
+}
+
+bool read_line_internally(const LineBuffer& line, MeasurementLine& out,
+                          const format::Settings& settings) {
+  std::array<format::Item, 12> items{};
+  items[0] = format::character_item(out.id);
+  items[1] = format::integer_item(out.year);
+  for (std::size_t j = 0; j < out.fields.size(); ++j) {
+    items[j + 2] = format::integer_item(out.fields[j]);
+  }
+  return static_cast<bool>(
+      format::read_formatted(std::string_view(line.data(), line.size()),
+                             "(a,t9,i4,10i6)", items, settings));
 }
 
 bool is_blank_line(const LineBuffer& line) {

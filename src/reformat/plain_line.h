@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "format/settings.h"
 #include "reformat/reader_context.h"
 #include "reformat/series_table.h"
 
@@ -23,6 +24,12 @@ struct MeasurementLine {
 // sign, digits): out then holds what the internal read would give. False
 // leaves the line to the internal read.
 bool read_plain_line(const LineBuffer& line, MeasurementLine& out);
+
+// The internal read of a line under "(a,t9,i4,10i6)": the definition that
+// read_plain_line agrees with wherever it reads a line at all. False for a
+// text line.
+bool read_line_internally(const LineBuffer& line, MeasurementLine& out,
+                          const format::Settings& settings);
 
 // A line of blanks only: it carries nothing.
 bool is_blank_line(const LineBuffer& line);

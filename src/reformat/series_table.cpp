@@ -38,16 +38,32 @@ void update_span(SeriesTable& table, const SeriesBuffer& series) {
       std::max(table.table_last_year, series.first_year + series.count - 1);
 }
 
+namespace {
+
+// Values from..to of a series (counted from 1) go to the rows from
+// first_row + from - 1 on: only those whose rows lie in 1..k_table_rows.
+// None does when from > to.
+struct Placement {
+  int first_row;
+  int from;
+  int to;
+};
+
+Placement placement_of(const SeriesTable& table, const SeriesBuffer& series) {
+  const int stored =
+      std::min(series.count, static_cast<std::int32_t>(series.values.size()));
+  const int first_row = row_of_year(table, series.first_year);
+  return {first_row, std::max(1, 1 - first_row + 1),
+          std::min(stored, k_table_rows - first_row + 1)};
+}
+
+}  // namespace
+
 void place_series(SeriesTable& table, int column, const SeriesBuffer& series) {
   if (column < 1 || column > k_table_columns) {
     return;
   }
-  const int stored =
-      std::min(series.count, static_cast<std::int32_t>(series.values.size()));
-  const int first_row = row_of_year(table, series.first_year);
-  // Only the values whose rows lie in 1..k_table_rows are placed.
-  const int from = std::max(1, 1 - first_row + 1);
-  const int to = std::min(stored, k_table_rows - first_row + 1);
+  const auto [first_row, from, to] = placement_of(table, series);
   for (int i = from; i <= to; ++i) {
     table.value_table.at(first_row + i - 1, column) =
         series.values[static_cast<std::size_t>(i - 1)];
@@ -59,11 +75,7 @@ void SeriesPlacer::place(SeriesTable& table, int column,
   if (column < 1 || column > k_table_columns) {
     return;
   }
-  const int stored =
-      std::min(series.count, static_cast<std::int32_t>(series.values.size()));
-  const int first_row = row_of_year(table, series.first_year);
-  const int from = std::max(1, 1 - first_row + 1);
-  const int to = std::min(stored, k_table_rows - first_row + 1);
+  const auto [first_row, from, to] = placement_of(table, series);
   if (from > to) {
     return;
   }

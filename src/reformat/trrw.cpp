@@ -9,7 +9,6 @@
 namespace reformat {
 namespace {
 
-constexpr std::string_view k_measurement_read = "(a,t9,i4,10i6)";
 constexpr std::string_view k_measurement_write = "(a8,i4,10i6)";
 constexpr std::int32_t k_end_thousandths = -9999;
 
@@ -17,18 +16,8 @@ constexpr std::int32_t k_end_thousandths = -9999;
 // A line that does not read so is a text line.
 bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
                            MeasurementLine& out) {
-  if (read_plain_line(line, out)) {
-    return true;
-  }
-  std::array<format::Item, 12> items{};
-  items[0] = format::character_item(out.id);
-  items[1] = format::integer_item(out.year);
-  for (std::size_t j = 0; j < out.fields.size(); ++j) {
-    items[j + 2] = format::integer_item(out.fields[j]);
-  }
-  return static_cast<bool>(
-      format::read_formatted(std::string_view(line.data(), line.size()),
-                             k_measurement_read, items, context.format));
+  return read_plain_line(line, out) ||
+         read_line_internally(line, out, context.format);
 }
 
 void write_echo(ReaderContext& context, int unit, std::string_view format_text,

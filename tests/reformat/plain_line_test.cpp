@@ -12,18 +12,8 @@
 namespace reformat {
 namespace {
 
-// What the internal read makes of the line: the definition the hand reading
-// must agree with wherever it reads a line at all.
 bool read_internally(const LineBuffer& line, MeasurementLine& out) {
-  std::array<format::Item, 12> items{};
-  items[0] = format::character_item(out.id);
-  items[1] = format::integer_item(out.year);
-  for (std::size_t j = 0; j < out.fields.size(); ++j) {
-    items[j + 2] = format::integer_item(out.fields[j]);
-  }
-  return static_cast<bool>(
-      format::read_formatted(std::string_view(line.data(), line.size()),
-                             "(a,t9,i4,10i6)", items, format::Settings{}));
+  return read_line_internally(line, out, format::Settings{});
 }
 
 LineBuffer line_of(std::string_view text) {
