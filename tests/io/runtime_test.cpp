@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/platform.h"
 
 namespace io {
@@ -44,12 +45,7 @@ Settings mac_settings() {
   return settings;
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::slurp;
 
 void put(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -532,6 +528,11 @@ TEST_F(RuntimeTest, ConsoleRecordsAndPrompts) {
   }
 }
 
+// The report when the console input ends and nobody handles it.
+constexpr std::string_view k_end_of_console_report =
+    "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n"
+    "? READ(UNIT=*,...\n";
+
 TEST_F(RuntimeTest, EndOfConsoleInputReport) {
   for (const Settings& settings : {plain_settings(), mac_settings()}) {
     in_.clear();
@@ -543,10 +544,7 @@ TEST_F(RuntimeTest, EndOfConsoleInputReport) {
     Outcome got = rt.read_record(k_console_unit, record);
     ASSERT_TRUE(got.is_end_of_file());
     EXPECT_EQ(-1, run_end_status([&] { rt.report_failure(got); }));
-    EXPECT_EQ(
-        "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n"
-        "? READ(UNIT=*,...\n",
-        err_.str());
+    EXPECT_EQ(k_end_of_console_report, err_.str());
     EXPECT_EQ(
         settings.wait_after_failure ? "Press RETURN to quit the program." : "",
         out_.str());
@@ -632,10 +630,7 @@ TEST_F(RuntimeTest, EndOfInputThroughTheEditor) {
   Outcome got = rt.read_record(k_console_unit, record);
   ASSERT_TRUE(got.is_end_of_file());
   EXPECT_EQ(-1, run_end_status([&] { rt.report_failure(got); }));
-  EXPECT_EQ(
-      "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n"
-      "? READ(UNIT=*,...\n",
-      err_.str());
+  EXPECT_EQ(k_end_of_console_report, err_.str());
   EXPECT_EQ("Press RETURN to quit the program.", out_.str());
   EXPECT_EQ((Records{" enter ="}), editor.prompts);
 }

@@ -14,18 +14,14 @@
 
 #include "reformat/flavor.h"
 #include "reformat/trrw.h"
+#include "support/files.h"
 #include "support/platform.h"
 
 namespace reformat {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::slurp;
 
 inline void put(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);

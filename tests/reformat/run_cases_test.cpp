@@ -27,6 +27,7 @@
 
 #include "reformat/flavor.h"
 #include "reformat/run.h"
+#include "support/files.h"
 #include "support/platform.h"
 
 namespace reformat {
@@ -36,12 +37,8 @@ namespace fs = std::filesystem;
 
 const fs::path k_cases = REFORMAT_CASES_DIR;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::files_in;
+using test_support::slurp;
 
 std::string replace_all(std::string text, const std::string& from,
                         const std::string& to) {
@@ -81,16 +78,6 @@ std::string mac_console(std::string text) {
           "usually (1). Nice for displaying data in a stacked\n" + k_blanks +
           "line plot = ");
   return replace_all(text, "_col", "_tab");
-}
-
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  if (fs::is_directory(dir)) {
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      files[entry.path().filename().string()] = slurp(entry.path());
-    }
-  }
-  return files;
 }
 
 struct Expected {

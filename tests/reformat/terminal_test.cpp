@@ -30,6 +30,7 @@
 
 #include "reformat/flavor.h"
 #include "reformat/run.h"
+#include "support/files.h"
 
 namespace reformat {
 namespace {
@@ -42,20 +43,8 @@ constexpr auto k_patience = std::chrono::seconds(10);
 
 const fs::path k_examples = REFORMAT_EXAMPLES_DIR;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = slurp(entry.path());
-  }
-  return files;
-}
+using test_support::files_in;
+using test_support::slurp;
 
 // A fresh folder holding site1.dat, and the same file under input_name.
 fs::path fresh_folder(const std::string& name, const std::string& input_name) {
