@@ -85,6 +85,12 @@ void datar(ReaderContext& context, LineBuffer& title, std::int32_t& count,
   }
   count = header.count;
   first_year = header.first_year;
+  // A read that fails part way leaves the values it did not reach missing,
+  // rather than what an earlier series left in the array.
+  std::fill_n(values.begin(),
+              std::min(values.size(), static_cast<std::size_t>(std::max(
+                                          count, std::int32_t{0}))),
+              missing_value);
   const std::string_view data_format(header.data_format.data(),
                                      header.data_format.size());
   const io::Outcome outcome = format::read_formatted(

@@ -26,9 +26,7 @@ void read_series(ReaderContext& context, SeriesTable& table) {
        buffer.series_no, k_input_unit, k_column_unit, table.mode);
 }
 
-// The first pass counts the series and finds the span. Values are read as
-// in the second pass: a compact series whose read fails part way keeps, in
-// the cells it did not reach, what the reads before it left there.
+// The first pass counts the series and finds the span.
 void first_pass(ReaderContext& context, SeriesTable& table) {
   table.series_count = 0;
   table.table_first_year = 2000;
