@@ -84,12 +84,14 @@ const char* find_byte(const char* from, const char* end, char c) {
 
 // Appends the bytes of one line to a record: every CR is dropped and a TAB
 // becomes blanks up to the next multiple of the tab interval (at least one).
-// Most lines have neither, and go over in one piece.
-void append_line_bytes(std::string& record, const char* bytes, std::size_t size,
+// Most lines have neither, and go over in one piece. True when a CR was
+// dropped.
+bool append_line_bytes(std::string& record, const char* bytes, std::size_t size,
                        int tab_size) {
   const char* end = bytes + size;
   const char* next_cr = find_byte(bytes, end, '\r');
   const char* next_tab = tab_size != 0 ? find_byte(bytes, end, '\t') : end;
+  const bool has_cr = next_cr != end;
   while (bytes < end) {
     const char* plain = std::min(next_cr, next_tab);
     record.append(bytes, plain);
@@ -105,6 +107,7 @@ void append_line_bytes(std::string& record, const char* bytes, std::size_t size,
     }
     bytes = plain + 1;
   }
+  return has_cr;
 }
 
 // The text of a record as it is written: without its CR bytes where the
@@ -145,6 +148,7 @@ class Unit {
   Outcome write_record(std::string_view record, bool keep_open,
                        const Settings& settings);
   bool read_only() const { return read_only_; }
+  const ReadFacts& facts() const { return facts_; }
   Outcome rewind();
   Outcome backspace();
   Outcome close();
@@ -154,6 +158,10 @@ class Unit {
   Outcome flush(std::string_view statement);
   bool fill_input(int& error);
   void drop_input();
+  void mark_record_start(std::int64_t start) {
+    record_start_ = start;
+    ++facts_.records;
+  }
   std::optional<std::int64_t> find_record_start(std::int64_t end, int& error);
   std::int64_t file_offset(std::int64_t offset) const {
     return regular_ ? offset : -1;
@@ -173,7 +181,10 @@ class Unit {
   std::size_t input_used_ = 0;
   std::int64_t input_offset_ = 0;
   std::int64_t position_ = 0;  // the offset of the next byte to read or write
-  long records_read_ = 0;
+  // The offset at which the last record read starts, while its bytes are
+  // still held; -1 otherwise.
+  std::int64_t record_start_ = -1;
+  ReadFacts facts_;
   bool at_end_ = false;  // the last read met the end of the file
 
   std::string output_;
@@ -182,6 +193,7 @@ class Unit {
 };
 
 void Unit::drop_input() {
+  record_start_ = -1;
   input_size_ = 0;
   input_used_ = 0;
   input_offset_ = position_;
@@ -238,9 +250,10 @@ Outcome Unit::read_record(std::span<char> line, std::string& scratch,
     if (std::memchr(begin, '\r', length) == nullptr &&
         (tab_size == 0 || std::memchr(begin, '\t', length) == nullptr)) {
       fit_into(line, begin, length);
+      mark_record_start(input_offset_ + static_cast<std::int64_t>(input_used_));
+      facts_.lf_seen = true;
       input_used_ += length + 1;
       position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
-      ++records_read_;
       return Outcome::completed();
     }
   }
@@ -269,6 +282,8 @@ Outcome Unit::take_record(std::string& record, int tab_size) {
   if (input_size_ == 0) {
     input_offset_ = position_;
   }
+  const std::int64_t start =
+      input_offset_ + static_cast<std::int64_t>(input_used_);
   bool collected = false;
   for (;;) {
     const char* begin = input_.data() + input_used_;
@@ -279,7 +294,8 @@ Outcome Unit::take_record(std::string& record, int tab_size) {
         found
             ? static_cast<std::size_t>(static_cast<const char*>(found) - begin)
             : available;
-    append_line_bytes(record, begin, length, tab_size);
+    facts_.cr_seen =
+        append_line_bytes(record, begin, length, tab_size) || facts_.cr_seen;
     if (static_cast<std::int64_t>(record.size()) > k_longest_record) {
       return Outcome::failure(k_buffer_allocation_failed, "READ", number_);
     }
@@ -287,6 +303,7 @@ Outcome Unit::take_record(std::string& record, int tab_size) {
     input_used_ += found ? length + 1 : length;
     position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
     if (found) {
+      facts_.lf_seen = true;
       break;
     }
     int error = 0;
@@ -302,7 +319,7 @@ Outcome Unit::take_record(std::string& record, int tab_size) {
       break;
     }
   }
-  ++records_read_;
+  mark_record_start(start);
   return Outcome::completed();
 }
 
@@ -368,7 +385,7 @@ Outcome Unit::rewind() {
   Outcome flushed = flush("REWIND");
   position_ = 0;
   drop_input();
-  records_read_ = 0;
+  facts_ = {};
   at_end_ = false;
   cut_on_write_ = true;
   if (flushed && !regular_ && file::seek_to_start(fd_) != 0) {
@@ -412,7 +429,15 @@ Outcome Unit::backspace() {
     at_end_ = false;
     return Outcome::completed();
   }
-  if (records_read_ == 0) {
+  if (facts_.records == 0) {
+    return Outcome::completed();
+  }
+  // The record just read is still held, from a pipe as from a file.
+  if (record_start_ >= input_offset_) {
+    input_used_ = static_cast<std::size_t>(record_start_ - input_offset_);
+    position_ = record_start_;
+    record_start_ = -1;
+    --facts_.records;
     return Outcome::completed();
   }
   if (!regular_) {
@@ -431,7 +456,7 @@ Outcome Unit::backspace() {
   }
   position_ = *start;
   drop_input();
-  --records_read_;
+  --facts_.records;
   return Outcome::completed();
 }
 
@@ -594,6 +619,11 @@ Outcome Runtime::read_record(int unit, std::span<char> line,
   return connected->read_record(line, scratch, settings_.tab_size);
 }
 
+ReadFacts Runtime::read_facts(int unit) {
+  Unit* connected = unit == k_console_unit ? nullptr : find(unit);
+  return connected != nullptr ? connected->facts() : ReadFacts{};
+}
+
 Outcome Runtime::write_record(int unit, std::string_view record,
                               bool keep_open) {
   if (unit == k_console_unit) {
@@ -615,7 +645,8 @@ Outcome Runtime::read_console_record(std::string& record) {
     return Outcome::end_of_file("READ", k_console_unit);
   }
   return guard_allocation("READ", k_console_unit, [&] {
-    append_line_bytes(record, line.data(), line.size(), settings_.tab_size);
+    (void)append_line_bytes(record, line.data(), line.size(),
+                            settings_.tab_size);
     return Outcome::completed();
   });
 }
@@ -683,12 +714,17 @@ void Runtime::write_held_prompt() {
   console_out_.flush();
 }
 
+std::string failure_text(const Outcome& outcome, SystemTexts texts) {
+  return outcome.is_system_failure() ? system_text(outcome, texts)
+                                     : outcome.message;
+}
+
 std::string failure_report_text(const Outcome& outcome, SystemTexts texts) {
   const bool system = outcome.is_system_failure();
   std::string report = "? ";
   report += system ? "System Error:" : "FORTRAN Runtime Error:";
   report += "\n? ";
-  report += system ? system_text(outcome, texts) : outcome.message;
+  report += failure_text(outcome, texts);
   report += "\n? ";
   report += outcome.statement;
   report += "(UNIT=" + unit_text(outcome.unit) + ",...\n";
@@ -706,7 +742,7 @@ void Runtime::report_failure(const Outcome& outcome) {
     std::string line;
     (void)read_console_line(ConsoleAnswer::text, line);
   }
-  throw RunEnd{-1};
+  throw RunEnd{-1, outcome};
 }
 
 void Runtime::stop_run(std::string_view message, int status) {

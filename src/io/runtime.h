@@ -19,6 +19,14 @@ namespace io {
 // it, so nothing below calls exit and a test can inspect how a run ended.
 struct RunEnd {
   int status;
+  Outcome failure = {};  // what ended the run after a failure report
+};
+
+// What the reads of a unit have met so far, since its open or rewind.
+struct ReadFacts {
+  long records = 0;      // records read: the number of the last line read
+  bool cr_seen = false;  // a CR was dropped from a record
+  bool lf_seen = false;  // a record ended with LF
 };
 
 class Unit;
@@ -56,6 +64,8 @@ class Runtime {
   // into line; any other takes scratch on the way.
   Outcome read_record(int unit, std::span<char> line, std::string& scratch);
   Outcome write_record(int unit, std::string_view record, bool keep_open);
+  // Nothing read when the unit is not connected.
+  ReadFacts read_facts(int unit);
   // What the next console read asks for; later reads ask for text again.
   void expect_console_answer(ConsoleAnswer answer) { next_answer_ = answer; }
 
@@ -91,5 +101,7 @@ class Runtime {
 
 // The three lines of a failure report, each ended by LF.
 std::string failure_report_text(const Outcome& outcome, SystemTexts texts);
+// The report's own words for the failure: its second line, without "? ".
+std::string failure_text(const Outcome& outcome, SystemTexts texts);
 
 }  // namespace io

@@ -1,8 +1,10 @@
 #include "reformat/command_line.h"
 
+#include <ostream>
 #include <string_view>
 
 #include "io/runtime.h"
+#include "reformat/check.h"
 #include "reformat/run.h"
 #include "reformat/version.h"
 
@@ -17,15 +19,20 @@ std::string join(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-std::string usage_part(const Flavor& flavor) {
+std::string usage_lines(const Flavor& flavor) {
   const std::string_view name = flavor.program_name;
+  return join({"Usage: ", name, "\n", "       ", name, " --check FILE...\n",
+               "       ", name, " --help | -h | --version\n"});
+}
+
+std::string usage_part(const Flavor& flavor) {
   return join(
-      {"Usage: ", name, "\n", "       ", name, " --help | -h | --version\n",
-       "\n", name,
-       " takes no arguments. It asks on the console for an input file,\n"
-       "a common period and plotting, and turns a raw measurement file into a\n"
-       "column file for a spreadsheet. The answers may come from a file or a\n"
-       "pipe, one a line.\n"});
+      {usage_lines(flavor), "\n", "Without arguments, ", flavor.program_name,
+       " asks on the console for an input\n"
+       "file, a common period and plotting, and turns a raw measurement file\n"
+       "into a column file for a spreadsheet. The answers may come from a "
+       "file\n"
+       "or a pipe, one a line.\n"});
 }
 
 std::string files_part(const Flavor& flavor) {
@@ -69,8 +76,15 @@ std::string status_part(const Flavor& flavor) {
 std::string options_part(const Flavor& flavor, const SystemFacts& system) {
   std::string text =
       "\nOptions:\n"
-      "  -h, --help  print this text and exit\n"
-      "  --version   print the name and version and exit\n";
+      "  --check FILE...  read each FILE as a run reads it, write no file, "
+      "and\n"
+      "                   report every line that a run misreads, one line\n"
+      "                   each (FILE:LINE: warning: MESSAGE [check-id]), then\n"
+      "                   a summary line per FILE. Status 0: nothing found;\n"
+      "                   1: a warning; 2: an error, a file that cannot be\n"
+      "                   read, or a wrong option\n"
+      "  -h, --help       print this text and exit\n"
+      "  --version        print the name and version and exit\n";
   if (system.has_manual_pages) {
     text += join({"\nSee the manual page: man ", flavor.program_name, "\n"});
   }
@@ -101,16 +115,46 @@ int write_text(const Flavor& flavor, const std::string& text, std::istream& in,
 
 }  // namespace
 
-Request read_request(std::span<const char* const> arguments) {
+CommandLine read_command_line(std::span<const char* const> arguments) {
+  bool is_check = false;
   for (std::string_view argument : arguments) {
+    if (argument == "--") {
+      break;
+    }
     if (argument == "--help" || argument == "-h") {
-      return Request::help;
+      return {Request::help, {}, {}};
     }
     if (argument == "--version") {
-      return Request::version;
+      return {Request::version, {}, {}};
+    }
+    is_check =
+        is_check || argument == "--check" || argument.starts_with("--check=");
+  }
+  if (!is_check) {
+    return {};
+  }
+  CommandLine line{Request::check, {}, {}};
+  bool options_ended = false;
+  for (std::string_view argument : arguments) {
+    if (options_ended || argument == "-" || !argument.starts_with("-")) {
+      line.files.emplace_back(argument);
+    } else if (argument == "--") {
+      options_ended = true;
+    } else if (argument.starts_with("--check=")) {
+      return {Request::wrong, {}, "option '--check' takes no value"};
+    } else if (argument != "--check") {
+      return {
+          Request::wrong, {}, "unknown option '" + std::string(argument) + "'"};
     }
   }
-  return Request::dialogue;
+  if (line.files.empty()) {
+    return {Request::wrong, {}, "option '--check' needs at least one FILE"};
+  }
+  return line;
+}
+
+Request read_request(std::span<const char* const> arguments) {
+  return read_command_line(arguments).request;
 }
 
 std::string help_text(const Flavor& flavor, const SystemFacts& system) {
@@ -129,11 +173,18 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
   const std::span<const char* const> arguments(
       argv + (argc > 0 ? 1 : 0),
       argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
-  switch (read_request(arguments)) {
+  const CommandLine line = read_command_line(arguments);
+  switch (line.request) {
     case Request::help:
       return write_text(flavor, help_text(flavor, this_system()), in, out, err);
     case Request::version:
       return write_text(flavor, version_text(flavor), in, out, err);
+    case Request::check:
+      return check_files(flavor, line.files, out);
+    case Request::wrong:
+      err << flavor.program_name << ": " << line.problem << '\n'
+          << usage_lines(flavor) << std::flush;
+      return 2;
     case Request::dialogue:
       break;
   }

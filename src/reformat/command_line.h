@@ -1,11 +1,13 @@
 // What the two programs do with their command line. --version, --help and -h
-// print a short text and end the program; every other argument is ignored
-// and the dialogue starts as it does without arguments.
+// print a short text and end the program; --check reads the files named and
+// reports what a run would misread; otherwise the arguments are ignored and
+// the dialogue starts as it does without arguments.
 #pragma once
 
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/console_editor.h"
 #include "reformat/flavor.h"
@@ -13,10 +15,19 @@
 
 namespace reformat {
 
-enum class Request { dialogue, help, version };
+enum class Request { dialogue, help, version, check, wrong };
 
-// The first argument that names an option decides; the others are ignored.
-// arguments excludes the program's own name.
+struct CommandLine {
+  Request request = Request::dialogue;
+  std::vector<std::string> files;  // the files to check
+  std::string problem;             // what is wrong, for Request::wrong
+};
+
+// --help, -h or --version: the first of them decides. Else --check takes
+// every other argument as a file ("--" ends the options); an unknown option
+// is wrong there. Anything else starts the dialogue. arguments excludes the
+// program's own name.
+CommandLine read_command_line(std::span<const char* const> arguments);
 Request read_request(std::span<const char* const> arguments);
 
 // Each line of the texts ends with LF; they are written line by line, each

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "reformat/read_observer.h"
+
 namespace reformat {
 namespace {
 
@@ -73,6 +75,9 @@ void datar(ReaderContext& context, LineBuffer& title, std::int32_t& count,
   Header header;
   for (;;) {
     if (!read_line(context, data_unit, line)) {
+      if (context.observer != nullptr) {
+        context.observer->compact_without_header();
+      }
       count = k_no_series;
       return;
     }
@@ -88,8 +93,8 @@ void datar(ReaderContext& context, LineBuffer& title, std::int32_t& count,
   // A read that fails part way leaves the values it did not reach missing,
   // rather than what an earlier series left in the array.
   std::fill_n(values.begin(),
-              std::min(values.size(), static_cast<std::size_t>(std::max(
-                                          count, std::int32_t{0}))),
+              std::min(values.size(), static_cast<std::size_t>(
+                                          std::max(count, std::int32_t{0}))),
               missing_value);
   const std::string_view data_format(header.data_format.data(),
                                      header.data_format.size());
@@ -98,6 +103,13 @@ void datar(ReaderContext& context, LineBuffer& title, std::int32_t& count,
       value_items(context, values, count), context.format);
   if (outcome.is_system_failure()) {
     context.runtime.report_failure(outcome);
+  }
+  if (context.observer != nullptr) {
+    context.observer->compact_values(outcome ? CompactEnd::read
+                                     : outcome.is_end_of_file()
+                                         ? CompactEnd::file_ended
+                                         : CompactEnd::failed,
+                                     last_line_number(context, data_unit));
   }
   if (outcome.is_end_of_file()) {
     write_message(context, "('>> sbr datar:  unexpected end reading data')");

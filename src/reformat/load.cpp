@@ -29,8 +29,8 @@ void read_series(ReaderContext& context, SeriesTable& table) {
 // The first pass counts the series and finds the span.
 void first_pass(ReaderContext& context, SeriesTable& table) {
   table.series_count = 0;
-  table.table_first_year = 2000;
-  table.table_last_year = -9999;
+  table.table_first_year = k_span_first_start;
+  table.table_last_year = k_span_last_start;
   for (;;) {
     read_series(context, table);
     if (table.buffer.count == k_no_series) {
@@ -50,16 +50,16 @@ void first_pass(ReaderContext& context, SeriesTable& table) {
 }
 
 void check_limits(io::Runtime& runtime, const SeriesTable& table) {
-  if (table.series_count > k_most_series) {
-    refuse(runtime, "(/1x,'The number of series in this file exceeds ',i4)",
-           k_most_series);
-  }
-  // Computed in 64 bits: a compact header can state a very long series.
-  const std::int64_t span = std::int64_t{table.table_last_year} -
-                            std::int64_t{table.table_first_year} + 1;
-  if (span > k_table_rows) {
-    refuse(runtime, "(/1x,'The span of years in this file exceeds ',i4)",
-           k_table_rows);
+  switch (refusal_of(table.series_count, table.table_first_year,
+                     table.table_last_year)) {
+    case Refusal::too_many_series:
+      refuse(runtime, "(/1x,'The number of series in this file exceeds ',i4)",
+             k_most_series);
+    case Refusal::span:
+      refuse(runtime, "(/1x,'The span of years in this file exceeds ',i4)",
+             k_table_rows);
+    case Refusal::none:
+      break;
   }
 }
 

@@ -7,13 +7,9 @@
 #include "format/items.h"
 #include "reformat/reader_context.h"
 #include "reformat/series_table.h"
+#include "reformat/units.h"
 
 namespace reformat {
-
-inline constexpr int k_column_unit = 18;
-inline constexpr int k_input_unit = 19;
-inline constexpr int k_bar_unit = 20;
-inline constexpr int k_common_unit = 21;
 
 // Every series cut to the common period, written by trrw "mw" to unit 21.
 void write_common_file(ReaderContext& context, SeriesTable& table);

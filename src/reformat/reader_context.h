@@ -17,6 +17,8 @@ namespace reformat {
 // A line of a data file as the readers see it: 80 characters.
 using LineBuffer = std::array<char, 80>;
 
+class ReadObserver;
+
 struct ReaderContext {
   ReaderContext(io::Runtime& runtime_in, const format::Settings& format_in)
       : runtime(runtime_in), format(format_in) {}
@@ -26,7 +28,16 @@ struct ReaderContext {
   std::string record;  // a record that needs more than a copy to read
   std::vector<format::Item> value_items;  // datar's items, grown on demand
   float dropped_value = 0.0f;  // where values past the array's end go
+  // Off, every data line takes the internal read; the values are the same
+  // either way.
+  bool fast_data_lines = true;
+  ReadObserver* observer = nullptr;  // hears what the readers meet
 };
+
+// The number of the line of `unit` read last, from 1.
+inline long last_line_number(ReaderContext& context, int unit) {
+  return context.runtime.read_facts(unit).records;
+}
 
 // Do a statement whose outcome the caller does not handle: anything but
 // completion ends the run with the failure report.

@@ -33,9 +33,25 @@ void update_span(SeriesTable& table, const SeriesBuffer& series) {
     table.series_ids[static_cast<std::size_t>(table.series_count - 1)] =
         series.id;
   }
-  table.table_first_year = std::min(table.table_first_year, series.first_year);
-  table.table_last_year =
-      std::max(table.table_last_year, series.first_year + series.count - 1);
+  widen_span(table.table_first_year, table.table_last_year, series.first_year,
+             series.count);
+}
+
+void widen_span(std::int32_t& table_first_year, std::int32_t& table_last_year,
+                std::int32_t first_year, std::int32_t count) {
+  table_first_year = std::min(table_first_year, first_year);
+  table_last_year = std::max(table_last_year, first_year + count - 1);
+}
+
+Refusal refusal_of(std::int32_t series_count, std::int32_t table_first_year,
+                   std::int32_t table_last_year) {
+  if (series_count > k_table_columns) {
+    return Refusal::too_many_series;
+  }
+  // Computed in 64 bits: a compact header can state a very long series.
+  const std::int64_t span =
+      std::int64_t{table_last_year} - std::int64_t{table_first_year} + 1;
+  return span > k_table_rows ? Refusal::span : Refusal::none;
 }
 
 namespace {

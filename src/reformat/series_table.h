@@ -15,6 +15,9 @@ inline constexpr int k_table_rows = 5000;        // years
 inline constexpr int k_table_columns = 1000;     // series
 inline constexpr float missing_value = -999.9f;  // bit pattern C479F99A
 inline constexpr int k_no_series = -999;         // count: no further series
+// Where the first pass starts the table's span: it begins no later than 2000.
+inline constexpr std::int32_t k_span_first_start = 2000;
+inline constexpr std::int32_t k_span_last_start = -9999;
 
 using SeriesId = std::array<char, 8>;
 
@@ -58,8 +61,8 @@ struct SeriesTable {
   Table work_table;
   std::vector<SeriesId> series_ids = std::vector<SeriesId>(k_table_columns);
   std::int32_t series_count = 0;
-  std::int32_t table_first_year = 2000;
-  std::int32_t table_last_year = -9999;
+  std::int32_t table_first_year = k_span_first_start;
+  std::int32_t table_last_year = k_span_last_start;
 
   // The dialogue values. The output names may be longer than 20
   // characters: a suffix is never cut.
@@ -83,6 +86,18 @@ struct SeriesTable {
 // Takes the series in the buffer into the count, the identifiers and the
 // span (first pass). Identifiers past the 1000th are counted, not stored.
 void update_span(SeriesTable& table, const SeriesBuffer& series);
+
+// The table's first and last year, widened for a series: the first never
+// rises above where it starts (2000), the last year of a series is its first
+// year + count - 1.
+void widen_span(std::int32_t& table_first_year, std::int32_t& table_last_year,
+                std::int32_t first_year, std::int32_t count);
+
+// Why a run refuses a file after its first pass, if it does: the number of
+// series is checked first.
+enum class Refusal { none, too_many_series, span };
+Refusal refusal_of(std::int32_t series_count, std::int32_t table_first_year,
+                   std::int32_t table_last_year);
 
 // Puts the buffer's values into column `column` of value_table (second
 // pass). Nothing lands outside the table, whatever the year and count say.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "reformat/plain_line.h"
+#include "reformat/read_observer.h"
 
 namespace reformat {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::int32_t k_end_thousandths = -9999;
 // A line that does not read so is a text line.
 bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
                            MeasurementLine& out) {
-  return read_plain_line(line, out) ||
+  return (context.fast_data_lines && read_plain_line(line, out)) ||
          read_line_internally(line, out, context.format);
 }
 
@@ -44,12 +45,12 @@ std::int32_t nearest_integer(float value) {
   return static_cast<std::int32_t>(std::lround(value));
 }
 
-// What a data line did to the series: more values may follow, or an end
-// marker closed it.
-enum class LineEnd { more, closed };
+// What a data line did to the series: more values may follow, or the end
+// marker returned closed it.
+constexpr std::int32_t k_more_values = 0;
 
-LineEnd take_values(const MeasurementLine& line, int value_fields,
-                    std::int32_t& count, std::span<float> values) {
+std::int32_t take_values(const MeasurementLine& line, int value_fields,
+                         std::int32_t& count, std::span<float> values) {
   // The usual line holds no end marker and fits the array: its values go
   // in at one stretch.
   bool has_marker = false;
@@ -65,7 +66,7 @@ LineEnd take_values(const MeasurementLine& line, int value_fields,
           static_cast<float>(line.fields[static_cast<std::size_t>(j)]) * 0.01f;
     }
     count += value_fields;
-    return LineEnd::more;
+    return k_more_values;
   }
   for (int j = 0; j < value_fields; ++j) {
     const std::int32_t v = line.fields[static_cast<std::size_t>(j)];
@@ -75,10 +76,10 @@ LineEnd take_values(const MeasurementLine& line, int value_fields,
       for (std::size_t i = 0; i < stored; ++i) {
         values[i] = values[i] * 0.1f;
       }
-      return LineEnd::closed;
+      return v;
     }
     if (v == k_end_hundredths) {
-      return LineEnd::closed;
+      return v;
     }
     ++count;
     // count goes on past the array, so that the span check sees the whole
@@ -88,7 +89,7 @@ LineEnd take_values(const MeasurementLine& line, int value_fields,
           static_cast<float>(v) * 0.01f;
     }
   }
-  return LineEnd::more;
+  return k_more_values;
 }
 
 void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
@@ -101,8 +102,12 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
   series_no = std::max(series_no, std::int32_t{0}) + 1;
   LineBuffer line;
   MeasurementLine fields;
+  ReadObserver* const observer = context.observer;
   for (;;) {
     if (!read_line(context, data_unit, line)) {
+      if (observer != nullptr) {
+        observer->file_ended();
+      }
       count = k_no_series;
       series_no = k_no_series;
       return;
@@ -113,6 +118,9 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
       continue;
     }
     if (count == 0 && line[79] == '#') {
+      if (observer != nullptr) {
+        observer->compact_opened(last_line_number(context, data_unit));
+      }
       require(context.runtime, context.runtime.backspace_unit(data_unit));
       datar(context, line, count, values, first_year, data_unit);
       std::copy_n(line.begin(), id.size(), id.begin());
@@ -123,6 +131,10 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
     }
     if (!read_measurement_line(context, line, fields)) {
       ++text_lines;
+      if (observer != nullptr) {
+        observer->text_line(last_line_number(context, data_unit), line,
+                            text_lines);
+      }
       if (text_lines > k_most_text_lines) {
         context.runtime.stop_run("sbr trrw:  over 25 text lines", 1);
       }
@@ -139,7 +151,16 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
       first_year = fields.year;
       value_fields = 11 - decade_slot(fields.year);
     }
-    if (take_values(fields, value_fields, count, values) == LineEnd::closed) {
+    if (observer != nullptr) {
+      observer->data_line(last_line_number(context, data_unit), line, fields,
+                          value_fields, count);
+    }
+    const std::int32_t marker =
+        take_values(fields, value_fields, count, values);
+    if (marker != k_more_values) {
+      if (observer != nullptr) {
+        observer->end_marker(marker);
+      }
       return;
     }
   }

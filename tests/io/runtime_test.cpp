@@ -470,7 +470,7 @@ TEST_F(RuntimeTest, BackspaceOverAnEmptyFirstRecord) {
   EXPECT_EQ("r2", record);
 }
 
-TEST_F(RuntimeTest, APipeCannotMoveBack) {
+TEST_F(RuntimeTest, APipeMovesBackOneRecordOnly) {
   if (!k_has_named_pipes) {
     GTEST_SKIP() << "named pipes made by mkfifo are POSIX only";
   }
@@ -488,6 +488,16 @@ TEST_F(RuntimeTest, APipeCannotMoveBack) {
   EXPECT_TRUE(rt.backspace_unit(19));
   ASSERT_TRUE(rt.read_record(19, record));
   EXPECT_EQ("r1", record);
+  // The record just read is still held: the unit steps back over it, and
+  // reads it again.
+  EXPECT_TRUE(rt.backspace_unit(19));
+  ASSERT_TRUE(rt.read_record(19, record));
+  EXPECT_EQ("r1", record);
+  ASSERT_TRUE(rt.read_record(19, record));
+  EXPECT_EQ("r2", record);
+  EXPECT_EQ(2, rt.read_facts(19).records);
+  EXPECT_TRUE(rt.backspace_unit(19));
+  // What was handed over before it cannot be read again.
   Outcome stepped = rt.backspace_unit(19);
   EXPECT_EQ(ESPIPE, stepped.system_error);
   EXPECT_EQ("BACKSPACE", stepped.statement);

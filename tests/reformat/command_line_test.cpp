@@ -71,10 +71,78 @@ TEST(ReadRequest, FirstOptionDecides) {
       {{"site1.dat", "--version"}, Request::version},
       {{"--version", "--help"}, Request::version},
       {{"-h", "--version"}, Request::help},
+      {{"--check", "-h"}, Request::help},
+      {{"--check", "a.dat", "--version"}, Request::version},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
     EXPECT_EQ(c.expected, read_request(c.arguments));
+  }
+}
+
+// --check takes every other argument as a file; "--" ends the options.
+TEST(ReadCommandLine, CheckFiles) {
+  struct Case {
+    std::vector<const char*> arguments;
+    Request expected;
+    std::vector<std::string> files;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{"--check", "a.dat", "b.dat"}, Request::check, {"a.dat", "b.dat"}, ""},
+      {{"a.dat", "--check"}, Request::check, {"a.dat"}, ""},
+      {{"--check", "-", "--", "--help", "-x"},
+       Request::check,
+       {"-", "--help", "-x"},
+       ""},
+      {{"--check"},
+       Request::wrong,
+       {},
+       "option '--check' needs at least one FILE"},
+      {{"--check", "--"},
+       Request::wrong,
+       {},
+       "option '--check' needs at least one FILE"},
+      {{"--check", "--csv", "a.dat"},
+       Request::wrong,
+       {},
+       "unknown option '--csv'"},
+      {{"--check=a.dat"},
+       Request::wrong,
+       {},
+       "option '--check' takes no value"},
+      {{"--", "--check", "a.dat"}, Request::dialogue, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = read_command_line(c.arguments);
+    EXPECT_EQ(c.expected, line.request);
+    EXPECT_EQ(c.files, line.files);
+    EXPECT_EQ(c.problem, line.problem);
+  }
+}
+
+// A check writes its report with the program's line ends and reads no
+// input; a wrong option gets its line and the usage on the error stream.
+TEST(ProgramMain, CheckAndWrongOptions) {
+  for (const Program& program : k_programs) {
+    SCOPED_TRACE(program.name);
+    const RunResult check = run_with(program, {"--check", "absent.dat"}, "x\n");
+    EXPECT_EQ(2, check.status);
+    EXPECT_EQ(0, check.input_read);
+    EXPECT_EQ("", check.err);
+    EXPECT_EQ(0u, check.out.find("absent.dat: error: "));
+    EXPECT_EQ(with_line_ends("\n", program.line_end),
+              check.out.substr(check.out.size() -
+                               std::string(program.line_end).size()));
+
+    const RunResult wrong = run_with(program, {"--check", "--nope"}, "x\n");
+    EXPECT_EQ(2, wrong.status);
+    EXPECT_EQ("", wrong.out);
+    EXPECT_EQ(0, wrong.input_read);
+    const std::string name = program.name;
+    EXPECT_EQ(name + ": unknown option '--nope'\nUsage: " + name + "\n",
+              wrong.err.substr(0, 2 * name.size() + 34));
   }
 }
 
@@ -144,9 +212,9 @@ TEST(HelpText, NamesWhatAppliesWhere) {
   const Case cases[] = {
       {col,
        {true, true},
-       {"Usage: colreformat\n", "takes no arguments", "console", "NAME_col",
-        "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF", "  0 ", "  1 ",
-        "  -1 ", "255", "man colreformat\n"},
+       {"Usage: colreformat\n", "colreformat --check FILE...\n", "console",
+        "NAME_col", "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF",
+        "  0 ", "  1 ", "  -1 ", "255", "man colreformat\n"},
        {"UMASK", "NAME_tab", "RETURN", "colreformat-mac"}},
       {col, {false, false}, {"NAME_col", "TABSIZE", "255"}, {"UMASK", "man "}},
       {mac,

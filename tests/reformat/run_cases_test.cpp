@@ -194,9 +194,9 @@ TEST_P(RunCase, MatchesByteForByte) {
   fs::remove_all(work);
 }
 
-// A pipe cannot be read a second time, nor stepped back over the header of
-// a compact series: the run must end with a report, not normally with a
-// column file of missing values.
+// A pipe cannot be read a second time: the run must end with a report, not
+// normally with a column file of missing values. Stepping back over the line
+// that opens a compact series works, since that line is still held.
 TEST(RunFromAPipe, EndsWithAReport) {
   if (!test_platform::k_has_named_pipes) {
     GTEST_SKIP() << "named pipes made by mkfifo are POSIX only";
@@ -206,7 +206,7 @@ TEST(RunFromAPipe, EndsWithAReport) {
     const char* statement;
   } cases[] = {
       {"SITE01011950   110   142   128   999\n", "REWIND"},
-      {slurp(k_cases / "typical_run" / "in" / "site1.dat"), "BACKSPACE"},
+      {slurp(k_cases / "typical_run" / "in" / "site1.dat"), "REWIND"},
   };
   for (const auto& c : cases) {
     for (const bool is_mac : {false, true}) {

@@ -1,0 +1,504 @@
+#include "reformat/check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <unordered_map>
+#include <utility>
+
+#include "format/output.h"
+#include "io/runtime.h"
+#include "reformat/read_observer.h"
+#include "reformat/series_table.h"
+#include "reformat/trrw.h"
+#include "reformat/units.h"
+
+namespace reformat {
+namespace {
+
+// Where the reader's console echoes and messages go in a check: nowhere.
+class DiscardBuffer final : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+std::string quoted(std::span<const char> text) {
+  return "'" + std::string(text.begin(), text.end()) + "'";
+}
+
+// The value as F editing writes it at the width it needs, four decimals.
+std::string value_text(float value) {
+  std::string text;
+  if (!format::append_fixed_field(value, 0, 4, 0, true, false, text)) {
+    text = "a huge value";
+  }
+  return text;
+}
+
+// True when the column file's F7.4 field shows the value as asterisks.
+bool shows_as_asterisks(float value) {
+  char field[7];
+  if (format::put_f74_field(value, field)) {
+    return std::memchr(field, '*', sizeof field) != nullptr;
+  }
+  std::string text;
+  (void)format::append_fixed_field(value, 7, 4, 0, false, false, text);
+  return text.find('*') != std::string::npos;
+}
+
+// A line of blanks and Ctrl-Z, the old end-of-file mark, only.
+bool holds_only_end_marks(const LineBuffer& line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return c == ' ' || c == '\x1a'; });
+}
+
+bool is_end_marker(std::int32_t v) {
+  return v == k_end_hundredths || v == -9999;
+}
+
+std::string plural(long n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// Hears the reader, call by call, and keeps the findings of one file.
+class Checker final : public ReadObserver {
+ public:
+  explicit Checker(FileReport& report) : report_(report) {}
+
+  // Before each call of the reader.
+  void start_call() {
+    series_ = {};
+    value_lines_.clear();
+  }
+
+  // After a call that returned a series.
+  void series_returned(const SeriesBuffer& buffer);
+  // After the call that found no further series, with what the unit met.
+  void file_read(const io::ReadFacts& facts);
+  // After the reading ended, whichever way: the findings in line order.
+  void finish(const SeriesBuffer& buffer);
+
+  void text_line(long line, const LineBuffer& text, int text_lines) override;
+  void data_line(long line, const LineBuffer& text,
+                 const MeasurementLine& fields, int taken,
+                 std::int32_t stored) override;
+  void end_marker(std::int32_t marker) override { series_.marker = marker; }
+  void file_ended() override;
+  void compact_opened(long line) override { series_.compact_line = line; }
+  void compact_without_header() override;
+  void compact_values(CompactEnd end, long line) override {
+    if (end != CompactEnd::read) {
+      series_.compact_fault = {end, line};
+    }
+  }
+
+ private:
+  // The series that the current call reads.
+  struct Series {
+    int data_lines = 0;
+    long first_line = 0;  // its first data line, or the line with "#"
+    SeriesId id{};        // columns 1-8 of its first data line
+    std::int32_t first_year = 0;
+    bool ran_on = false;
+    bool jumped = false;
+    bool only_end_marks = true;
+    std::int32_t marker = 0;
+    long compact_line = 0;  // 0: not a compact series
+    std::optional<std::pair<CompactEnd, long>> compact_fault;
+  };
+
+  void add(long line, Severity severity, std::string_view id,
+           std::string message) {
+    report_.findings.push_back({line, severity, id, std::move(message)});
+  }
+  std::string series_name(std::span<const char> id) const {
+    return "series " + quoted(id) + " from line " +
+           std::to_string(series_.first_line);
+  }
+  void report_compact_fault(const SeriesBuffer& buffer);
+  void check_values(const SeriesBuffer& buffer);
+  void check_markers(const SeriesBuffer& buffer);
+
+  FileReport& report_;
+  Series series_;
+  // Per data line of the series: the values stored before it, and its line.
+  std::vector<std::pair<std::int32_t, long>> value_lines_;
+  std::unordered_map<std::string, long> first_line_of_id_;
+  std::int32_t first_marker_ = 0;
+  bool markers_mixed_ = false;
+  bool end_mark_noted_ = false;
+  std::int32_t table_first_year_ = k_span_first_start;
+  std::int32_t table_last_year_ = k_span_last_start;
+};
+
+void Checker::text_line(long line, const LineBuffer& text, int text_lines) {
+  (void)text;
+  if (text_lines > k_most_text_lines) {
+    add(line, Severity::error, "too-many-text-lines",
+        "the " + std::to_string(text_lines) + "th text line since " +
+            (report_.series == 0 ? std::string("the start of the file")
+                                 : std::string("the last series ended")) +
+            (series_.data_lines > 0 ? ", within " + series_name(series_.id)
+                                    : std::string()) +
+            ": a run stops here (\"sbr trrw:  over 25 text lines\")");
+    return;
+  }
+  if (series_.data_lines > 0) {
+    add(line, Severity::warning, "text-in-series",
+        "text line inside " + series_name(series_.id) +
+            ": a run skips it, and any values on it are not read");
+  }
+}
+
+void Checker::data_line(long line, const LineBuffer& text,
+                        const MeasurementLine& fields, int taken,
+                        std::int32_t stored) {
+  ++series_.data_lines;
+  series_.only_end_marks = series_.only_end_marks && holds_only_end_marks(text);
+  value_lines_.emplace_back(stored, line);
+  if (series_.data_lines == 1) {
+    series_.first_line = line;
+    series_.id = fields.id;
+    series_.first_year = fields.year;
+    if (text[7] == '-' && text[8] >= '0' && text[8] <= '9') {
+      add(line, Severity::warning, "sign-lost",
+          "series " + quoted(fields.id) +
+              " has '-' in column 8 and its year from column 9: a run reads "
+              "year " +
+              std::to_string(fields.year) +
+              ", and the '-' stays in the identifier");
+    }
+    const auto first = fields.fields.begin();
+    const auto later =
+        std::find_if(first + taken, fields.fields.end(), is_end_marker);
+    if (std::none_of(first, first + taken, is_end_marker) &&
+        later != fields.fields.end()) {
+      add(line, Severity::warning, "marker-skipped",
+          "series " + quoted(fields.id) + " from " +
+              std::to_string(fields.year) + " takes " + plural(taken, "value") +
+              " from this line; the end marker " + std::to_string(*later) +
+              " in field " + std::to_string(later - first + 1) +
+              " is not read, so the series runs on into the lines after it");
+    }
+    return;
+  }
+  if (!series_.ran_on &&
+      !std::equal(fields.id.begin(), fields.id.end(), series_.id.begin())) {
+    series_.ran_on = true;
+    add(line, Severity::warning, "runs-on",
+        series_name(series_.id) + " runs on into a line that names " +
+            quoted(fields.id) +
+            ": its end marker is missing or misplaced, so both are read as "
+            "one series");
+  }
+  const std::int64_t expected = std::int64_t{series_.first_year} + stored;
+  if (!series_.jumped && fields.year != expected) {
+    series_.jumped = true;
+    add(line, Severity::warning, "year-jump",
+        series_name(series_.id) + " goes on here with year " +
+            std::to_string(fields.year) + ", but its values reach " +
+            std::to_string(expected) +
+            ": a run does not read the year and places these values from " +
+            std::to_string(expected) + " on");
+  }
+}
+
+void Checker::file_ended() {
+  if (series_.data_lines == 0) {
+    return;
+  }
+  if (!series_.only_end_marks) {
+    add(series_.first_line, Severity::warning, "lost-at-end",
+        "series " + quoted(series_.id) +
+            " has no end marker before the end of the file: a run drops it");
+  } else if (!end_mark_noted_) {
+    end_mark_noted_ = true;
+    add(series_.first_line, Severity::note, "end-of-file-mark",
+        "a line of Ctrl-Z, the old end-of-file mark: a run reads nothing "
+        "from it");
+  }
+}
+
+void Checker::compact_without_header() {
+  add(series_.compact_line, Severity::warning, "compact-no-header",
+      "'#' in column 80 opens a compact series, but no header follows before "
+      "the end of the file: a run skips every line after this one");
+}
+
+void Checker::report_compact_fault(const SeriesBuffer& buffer) {
+  if (!series_.compact_fault) {
+    return;
+  }
+  const auto [end, line] = *series_.compact_fault;
+  series_.compact_fault.reset();
+  const std::string name = "compact series " + quoted(buffer.id) +
+                           " from line " + std::to_string(series_.compact_line);
+  if (end == CompactEnd::file_ended) {
+    add(line, Severity::error, "compact-error",
+        "the file ends before the " + plural(buffer.count, "value") + " of " +
+            name + " are read: a run shows the values not read as missing");
+  } else {
+    add(line, Severity::error, "compact-error",
+        "a value of " + name +
+            " cannot be read under its format: a run shows it and the values "
+            "after it as missing");
+  }
+}
+
+void Checker::series_returned(const SeriesBuffer& buffer) {
+  if (series_.compact_line != 0) {
+    series_.first_line = series_.compact_line;
+  }
+  report_compact_fault(buffer);
+  ++report_.series;
+  widen_span(table_first_year_, table_last_year_, buffer.first_year,
+             buffer.count);
+  if (buffer.count > 0) {
+    const std::int32_t last = buffer.first_year + buffer.count - 1;
+    report_.first_year = report_.has_years
+                             ? std::min(report_.first_year, buffer.first_year)
+                             : buffer.first_year;
+    report_.last_year =
+        report_.has_years ? std::max(report_.last_year, last) : last;
+    report_.has_years = true;
+  }
+  const std::string id(buffer.id.begin(), buffer.id.end());
+  const auto [earlier, is_first] =
+      first_line_of_id_.try_emplace(id, series_.first_line);
+  if (!is_first) {
+    add(series_.first_line, Severity::warning, "duplicate-id",
+        "series " + quoted(buffer.id) +
+            " has the identifier of the series from line " +
+            std::to_string(earlier->second) +
+            ": the column file has two columns headed " + quoted(buffer.id));
+  }
+  check_values(buffer);
+  check_markers(buffer);
+}
+
+void Checker::check_values(const SeriesBuffer& buffer) {
+  const std::size_t stored = std::min(
+      buffer.values.size(),
+      static_cast<std::size_t>(std::max(buffer.count, std::int32_t{0})));
+  const auto values = buffer.values.begin();
+  const auto wide =
+      std::find_if(values, values + static_cast<long>(stored), [](float value) {
+        return value != missing_value && shows_as_asterisks(value);
+      });
+  if (wide == values + static_cast<long>(stored)) {
+    return;
+  }
+  long line = series_.first_line;
+  if (series_.compact_line == 0) {
+    const auto index = static_cast<std::int32_t>(wide - values);
+    // The last data line whose values start at or before this one.
+    const auto holder = std::partition_point(
+        value_lines_.begin(), value_lines_.end(),
+        [&](const auto& entry) { return entry.first <= index; });
+    line = std::prev(holder)->second;
+  }
+  add(line, Severity::warning, "wide-value",
+      "series " + quoted(buffer.id) + " holds " + value_text(*wide) +
+          ", too wide for the column file's 7 characters: it shows as "
+          "asterisks, like a missing value");
+}
+
+void Checker::check_markers(const SeriesBuffer& buffer) {
+  if (series_.marker == 0) {
+    return;
+  }
+  if (first_marker_ == 0) {
+    first_marker_ = series_.marker;
+    return;
+  }
+  if (markers_mixed_ || series_.marker == first_marker_) {
+    return;
+  }
+  markers_mixed_ = true;
+  const auto unit = [](std::int32_t marker) {
+    return marker == k_end_hundredths ? std::string("999 (hundredths)")
+                                      : std::string("-9999 (thousandths)");
+  };
+  add(series_.first_line, Severity::note, "mixed-markers",
+      "series " + quoted(buffer.id) + " ends with " + unit(series_.marker) +
+          ", the series before it with " + unit(first_marker_) +
+          ": a run reads each in its own unit");
+}
+
+void Checker::file_read(const io::ReadFacts& facts) {
+  if (facts.cr_seen && !facts.lf_seen) {
+    add(1, Severity::warning, "cr-line-ends",
+        "the file ends its lines with CR alone: a run reads the whole file as "
+        "one line");
+  }
+  switch (refusal_of(report_.series, table_first_year_, table_last_year_)) {
+    case Refusal::too_many_series:
+      add(0, Severity::error, "too-many-series",
+          "the file has " + std::to_string(report_.series) +
+              " series: a run takes at most " +
+              std::to_string(k_table_columns) + " and refuses the file");
+      break;
+    case Refusal::span:
+      add(0, Severity::error, "span",
+          "the table of the file's series runs from " +
+              std::to_string(table_first_year_) + " to " +
+              std::to_string(table_last_year_) +
+              " (it starts in 2000 at the latest): a run takes at most " +
+              std::to_string(k_table_rows) + " years and refuses the file");
+      break;
+    case Refusal::none:
+      break;
+  }
+}
+
+void Checker::finish(const SeriesBuffer& buffer) {
+  // A compact header may state -999 values: the reader then reports no
+  // further series, after the read of its values.
+  report_compact_fault(buffer);
+  std::stable_sort(
+      report_.findings.begin(), report_.findings.end(),
+      [](const Finding& a, const Finding& b) { return a.line < b.line; });
+}
+
+std::string_view severity_word(Severity severity) {
+  switch (severity) {
+    case Severity::note:
+      return "note";
+    case Severity::warning:
+      return "warning";
+    case Severity::error:
+      return "error";
+  }
+  return "";
+}
+
+}  // namespace
+
+FileReport check_file(const Flavor& flavor, const std::string& path,
+                      const CheckOptions& options) {
+  FileReport report;
+  io::Settings settings = io::with_environment(flavor.io);
+  settings.wait_after_failure = false;
+  DiscardBuffer discard;
+  std::ostream console(&discard);
+  std::ostream errors(&discard);
+  std::istringstream no_answers;
+  io::Runtime runtime(settings, no_answers, console, errors);
+  ReaderContext context(runtime, flavor.format);
+  context.fast_data_lines = options.fast_data_lines;
+  Checker checker(report);
+  context.observer = &checker;
+  const auto unreadable = [&](const io::Outcome& outcome) {
+    report = FileReport{};
+    report.unreadable = io::failure_text(outcome, settings.system_texts);
+    return report;
+  };
+  std::unique_ptr<SeriesBuffer> buffer;
+  try {
+    buffer = std::make_unique<SeriesBuffer>();
+    if (io::Outcome opened =
+            runtime.open_unit(k_input_unit, path, "OLD", "READ");
+        !opened) {
+      return unreadable(opened);
+    }
+    for (;;) {
+      checker.start_call();
+      trrw(context, buffer->id, buffer->first_year, buffer->count,
+           buffer->values, buffer->series_no, k_input_unit, 0, "mr");
+      if (buffer->count == k_no_series) {
+        break;
+      }
+      checker.series_returned(*buffer);
+    }
+    checker.file_read(runtime.read_facts(k_input_unit));
+    require(runtime, runtime.close_unit(k_input_unit));
+  } catch (const io::RunEnd& end) {
+    if (end.status == -1) {
+      return unreadable(end.failure);
+    }
+    // A stop: the reader reads no further in this file.
+  } catch (const std::bad_alloc&) {
+    return unreadable(io::Outcome::failure(io::k_buffer_allocation_failed,
+                                           "READ", k_input_unit));
+  }
+  checker.finish(*buffer);
+  return report;
+}
+
+std::string report_text(std::string_view name, const FileReport& report) {
+  const std::string file(name);
+  if (!report.unreadable.empty()) {
+    return file + ": error: " + report.unreadable + " [unreadable]\n";
+  }
+  std::string text;
+  long counts[3] = {0, 0, 0};
+  for (const Finding& finding : report.findings) {
+    ++counts[static_cast<int>(finding.severity)];
+    text += file;
+    if (finding.line > 0) {
+      text += ":" + std::to_string(finding.line);
+    }
+    text += ": ";
+    text += severity_word(finding.severity);
+    text += ": " + finding.message + " [" + std::string(finding.id) + "]\n";
+  }
+  text += file + ": ";
+  if (report.series == 0) {
+    text += "no series";
+  } else {
+    text += std::to_string(report.series) + " series, ";
+    text += report.has_years ? std::to_string(report.first_year) + " to " +
+                                   std::to_string(report.last_year)
+                             : std::string("no values");
+  }
+  text += "; " + plural(counts[static_cast<int>(Severity::warning)], "warning");
+  text += ", " + plural(counts[static_cast<int>(Severity::error)], "error");
+  text += ", " + plural(counts[static_cast<int>(Severity::note)], "note");
+  return text + "\n";
+}
+
+int check_status(const FileReport& report) {
+  if (!report.unreadable.empty()) {
+    return 2;
+  }
+  int status = 0;
+  for (const Finding& finding : report.findings) {
+    if (finding.severity == Severity::error) {
+      return 2;
+    }
+    if (finding.severity == Severity::warning) {
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int check_files(const Flavor& flavor, std::span<const std::string> paths,
+                std::ostream& out, const CheckOptions& options) {
+  const std::string_view line_end =
+      flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
+  int status = 0;
+  for (const std::string& path : paths) {
+    const FileReport report = check_file(flavor, path, options);
+    status = std::max(status, check_status(report));
+    const std::string report_lines = report_text(path, report);
+    std::string_view text = report_lines;
+    // One report at a time, so that a long sweep shows its progress.
+    std::string written;
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(end + 1)) {
+      written.append(text.substr(0, end));
+      written.append(line_end);
+    }
+    out << written << std::flush;
+  }
+  return status;
+}
+
+}  // namespace reformat
