@@ -1,14 +1,20 @@
 // Arbitrary bytes as a measurement file, read series by series through
 // trrw until no series follows. The first byte picks the flavour. A stop
 // (too many text lines) or a failure report ends one input like a run.
+// The file check then reads the same bytes, with the fast data-line reader
+// and without it: both reports must be the same, and their series and years
+// those of the reads above.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "reformat/check.h"
 #include "reformat/flavor.h"
 #include "reformat/series_table.h"
 #include "reformat/trrw.h"
@@ -43,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   io::Runtime runtime(flavor.io, console_in, console_out, errors);
   reformat::ReaderContext context(runtime, flavor.format);
   static reformat::SeriesBuffer buffer;
+  reformat::FileReport first_pass;
+  bool failed = false;
   try {
     reformat::require(
         runtime, runtime.open_unit(19, scratch_name("data"), "OLD", "READ"));
@@ -56,9 +64,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       if (buffer.count == reformat::k_no_series) {
         break;
       }
+      ++first_pass.series;
+      if (buffer.count > 0) {
+        const std::int32_t last = buffer.first_year + buffer.count - 1;
+        first_pass.first_year = first_pass.has_years
+                                    ? std::min(first_pass.first_year,
+                                               buffer.first_year)
+                                    : buffer.first_year;
+        first_pass.last_year =
+            first_pass.has_years ? std::max(first_pass.last_year, last) : last;
+        first_pass.has_years = true;
+      }
     }
     reformat::require(runtime, runtime.close_all_units());
-  } catch (const io::RunEnd&) {
+  } catch (const io::RunEnd& end) {
+    failed = end.status == -1;
+  }
+  const reformat::FileReport fast =
+      reformat::check_file(flavor, scratch_name("data"), {true});
+  const reformat::FileReport internal =
+      reformat::check_file(flavor, scratch_name("data"), {false});
+  if (reformat::report_text("f", fast) !=
+      reformat::report_text("f", internal)) {
+    std::abort();
+  }
+  if (!failed &&
+      (fast.series != first_pass.series ||
+       fast.has_years != first_pass.has_years ||
+       (fast.has_years && (fast.first_year != first_pass.first_year ||
+                           fast.last_year != first_pass.last_year)))) {
+    std::abort();
   }
   return 0;
 }

@@ -29,7 +29,9 @@ class DiscardBuffer final : public std::streambuf {
 };
 
 std::string quoted(std::span<const char> text) {
-  return "'" + std::string(text.begin(), text.end()) + "'";
+  std::string result(text.size() + 2, '\'');
+  std::copy(text.begin(), text.end(), result.begin() + 1);
+  return result;
 }
 
 // The value as F editing writes it at the width it needs, four decimals.
@@ -442,7 +444,8 @@ std::string report_text(std::string_view name, const FileReport& report) {
     ++counts[static_cast<int>(finding.severity)];
     text += file;
     if (finding.line > 0) {
-      text += ":" + std::to_string(finding.line);
+      text += ':';
+      text += std::to_string(finding.line);
     }
     text += ": ";
     text += severity_word(finding.severity);
