@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       ++first_pass.series;
       if (buffer.count > 0) {
         const std::int32_t last = buffer.first_year + buffer.count - 1;
-        first_pass.first_year = first_pass.has_years
-                                    ? std::min(first_pass.first_year,
-                                               buffer.first_year)
-                                    : buffer.first_year;
+        first_pass.first_year =
+            first_pass.has_years
+                ? std::min(first_pass.first_year, buffer.first_year)
+                : buffer.first_year;
         first_pass.last_year =
             first_pass.has_years ? std::max(first_pass.last_year, last) : last;
         first_pass.has_years = true;

@@ -41,6 +41,13 @@ int cut(int fd, std::int64_t length);
 // Sets exactly these permission bits, where the system has them.
 int set_permissions(int fd, unsigned bits);
 
+// The length of the folder part of a name, its last separator included; 0
+// when the name has none.
+std::size_t folder_length(const std::string& name);
+// A text that two names of one file share: the name made absolute with its
+// folder resolved, and where the system ignores case, without case.
+std::string identity(const std::string& name);
+
 // Standard output and error carry the program's bytes as they stand.
 void use_binary_standard_output();
 

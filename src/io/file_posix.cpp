@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "io/file.h"
 
@@ -86,5 +88,17 @@ int set_permissions(int fd, unsigned bits) {
 }
 
 void use_binary_standard_output() {}
+
+std::size_t folder_length(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string identity(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(
+      std::filesystem::absolute(name, error), error);
+  return error ? name : resolved.string();
+}
 
 }  // namespace io::file

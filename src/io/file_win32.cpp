@@ -2,10 +2,14 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "io/file.h"
 
@@ -106,6 +110,29 @@ void use_binary_standard_output() {
   std::fflush(stderr);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+std::size_t folder_length(const std::string& name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    return slash + 1;
+  }
+  // A drive of its own, as in "C:name".
+  return name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
+
+std::string identity(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path given(std::u8string(name.begin(), name.end()));
+  std::wstring resolved = std::filesystem::weakly_canonical(
+                              std::filesystem::absolute(given, error), error)
+                              .wstring();
+  if (error) {
+    resolved = given.wstring();
+  }
+  ::CharLowerBuffW(resolved.data(), static_cast<DWORD>(resolved.size()));
+  const std::u8string text = std::filesystem::path(resolved).u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace io::file

@@ -731,10 +731,22 @@ std::string failure_report_text(const Outcome& outcome, SystemTexts texts) {
   return report;
 }
 
+void Runtime::write_message(std::string_view message) {
+  if (!settings_.message_label.empty()) {
+    error_stream_ << settings_.message_label << ": ";
+  }
+  error_stream_ << message << '\n';
+  error_stream_.flush();
+}
+
 void Runtime::report_failure(const Outcome& outcome) {
   // Every file is complete on disk before the report and before any wait.
   (void)close_all_units();
   write_held_prompt();
+  if (!settings_.message_label.empty()) {
+    write_message(failure_text(outcome, settings_.system_texts));
+    throw RunEnd{-1, outcome};
+  }
   error_stream_ << failure_report_text(outcome, settings_.system_texts);
   error_stream_.flush();
   if (settings_.wait_after_failure) {
@@ -748,8 +760,7 @@ void Runtime::report_failure(const Outcome& outcome) {
 void Runtime::stop_run(std::string_view message, int status) {
   write_held_prompt();
   if (message.size() >= 2 || (message.size() == 1 && message[0] != ' ')) {
-    error_stream_ << message << '\n';
-    error_stream_.flush();
+    write_message(message);
   }
   if (Outcome closed = close_all_units(); !closed) {
     report_failure(closed);

@@ -69,8 +69,12 @@ class Runtime {
   // What the next console read asks for; later reads ask for text again.
   void expect_console_answer(ConsoleAnswer answer) { next_answer_ = answer; }
 
+  // One line on the error stream: after the message label, when there is
+  // one.
+  void write_message(std::string_view message);
   // Close every unit, write the three-line report to the error stream, wait
-  // for RETURN where the flavour asks for it, and end the run with -1.
+  // for RETURN where the flavour asks for it, and end the run with -1. With
+  // a message label, the report is one line and there is no wait.
   [[noreturn]] void report_failure(const Outcome& outcome);
   // End the run: the message (unless empty or a single blank) goes to the
   // error stream, every unit is closed, and the run ends with status.

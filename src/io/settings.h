@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace io {
 
@@ -24,6 +25,9 @@ struct Settings {
   bool permissions_from_umask = false;
   int tab_size = 8;  // 0 keeps a TAB as an ordinary character
   std::optional<unsigned> umask_bits;
+  // In a run over files, the file's name: a stop message or a failure
+  // report is then one line on the error stream after it, with no wait.
+  std::string message_label;
 };
 
 // Fills tab_size from TABSIZE (all decimal digits, fits 32 bits) and

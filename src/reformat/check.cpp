@@ -7,11 +7,11 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <unordered_map>
 #include <utility>
 
 #include "format/output.h"
+#include "io/discard_stream.h"
 #include "io/runtime.h"
 #include "reformat/read_observer.h"
 #include "reformat/series_table.h"
@@ -20,13 +20,6 @@
 
 namespace reformat {
 namespace {
-
-// Where the reader's console echoes and messages go in a check: nowhere.
-class DiscardBuffer final : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 std::string quoted(std::span<const char> text) {
   std::string result(text.size() + 2, '\'');
@@ -387,9 +380,9 @@ FileReport check_file(const Flavor& flavor, const std::string& path,
   FileReport report;
   io::Settings settings = io::with_environment(flavor.io);
   settings.wait_after_failure = false;
-  DiscardBuffer discard;
-  std::ostream console(&discard);
-  std::ostream errors(&discard);
+  // The reader's console echoes and messages belong to a run, not a check.
+  io::DiscardStream console;
+  io::DiscardStream errors;
   std::istringstream no_answers;
   io::Runtime runtime(settings, no_answers, console, errors);
   ReaderContext context(runtime, flavor.format);

@@ -1,10 +1,13 @@
 #include "reformat/command_line.h"
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "io/runtime.h"
 #include "reformat/check.h"
+#include "reformat/dialogue.h"
 #include "reformat/run.h"
 #include "reformat/version.h"
 
@@ -21,18 +24,24 @@ std::string join(std::initializer_list<std::string_view> parts) {
 
 std::string usage_lines(const Flavor& flavor) {
   const std::string_view name = flavor.program_name;
-  return join({"Usage: ", name, "\n", "       ", name, " --check FILE...\n",
-               "       ", name, " --help | -h | --version\n"});
+  return join({"Usage: ", name,
+               " [--period FIRST:LAST] [--plot FACTOR] [--csv] FILE...\n",
+               "       ", name, " [--csv]\n", "       ", name,
+               " --check FILE...\n", "       ", name,
+               " --help | -h | --version\n"});
 }
 
 std::string usage_part(const Flavor& flavor) {
   return join(
-      {usage_lines(flavor), "\n", "Without arguments, ", flavor.program_name,
-       " asks on the console for an input\n"
-       "file, a common period and plotting, and turns a raw measurement file\n"
-       "into a column file for a spreadsheet. The answers may come from a "
-       "file\n"
-       "or a pipe, one a line.\n"});
+      {usage_lines(flavor), "\n", "Without a FILE, ", flavor.program_name,
+       " asks on the console for an input file,\n"
+       "a common period and plotting, and turns a raw measurement file into a\n"
+       "column file for a spreadsheet. The answers may come from a file or a\n"
+       "pipe, one a line. With FILEs, each is turned in turn, without "
+       "questions:\n"
+       "--period and --plot give the answers, and the files are written in "
+       "each\n"
+       "FILE's own folder.\n"});
 }
 
 std::string files_part(const Flavor& flavor) {
@@ -46,6 +55,7 @@ std::string files_part(const Flavor& flavor) {
        "for\n"
        "  NAME_bar   the bar file, when plotting is asked for; it must not "
        "exist\n"
+       "  NAME.csv   the series as read, in CSV, with --csv\n"
        "Every line written ends with ",
        crlf ? "CR LF" : "LF", ".\n"});
 }
@@ -65,17 +75,22 @@ std::string environment_part(const Flavor& flavor, const SystemFacts& system) {
 std::string status_part(const Flavor& flavor) {
   return join(
       {"\nExit status:\n"
-       "  0          a normal end\n"
+       "  0          a normal end; with FILEs, every file written\n"
        "  1          the file or the common period was refused, with "
        "a message\n"
        "  -1         a failure report on the error stream",
        flavor.io.wait_after_failure ? ", then a wait for RETURN" : "",
-       "\n             (255 in a POSIX shell)\n"});
+       "\n             (255 in a POSIX shell); with FILEs, a file failed\n"
+       "  2          a wrong option\n"});
 }
 
 std::string options_part(const Flavor& flavor, const SystemFacts& system) {
   std::string text =
       "\nOptions:\n"
+      "  --period FIRST:LAST  a common period (the answers t, FIRST, LAST)\n"
+      "  --plot FACTOR    plotting, with this scaling factor (t, FACTOR)\n"
+      "  --csv            also write NAME.csv: a year column, one column per\n"
+      "                   series, an empty cell for a missing value\n"
       "  --check FILE...  read each FILE as a run reads it, write no file, "
       "and\n"
       "                   report every line that a run misreads, one line\n"
@@ -113,42 +128,136 @@ int write_text(const Flavor& flavor, const std::string& text, std::istream& in,
   return 0;
 }
 
+// A whole number: an optional sign and at most nine digits.
+bool read_whole_number(std::string_view text, std::int32_t& value) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  std::int32_t magnitude = 0;
+  for (const char c : text) {
+    magnitude = magnitude * 10 + (c - '0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// FIRST:LAST, a common period that a run takes. Returns what is wrong.
+std::string read_period(std::string_view text, RunOptions& options) {
+  const std::size_t colon = text.find(':');
+  RunOptions::Period period{};
+  if (colon == std::string_view::npos ||
+      !read_whole_number(text.substr(0, colon), period.first) ||
+      !read_whole_number(text.substr(colon + 1), period.last)) {
+    return "option '--period' takes FIRST:LAST, two years: '" +
+           std::string(text) + "'";
+  }
+  if (period.first > period.last) {
+    return "option '--period': FIRST must not be after LAST: '" +
+           std::string(text) + "'";
+  }
+  if (std::int64_t{period.last} - period.first + 1 > k_longest_common_period) {
+    return "option '--period': the period must not exceed " +
+           std::to_string(k_longest_common_period) + " years: '" +
+           std::string(text) + "'";
+  }
+  options.period = period;
+  return {};
+}
+
+// FACTOR, as the dialogue's four characters allow it. Returns what is
+// wrong.
+std::string read_scale(std::string_view text, RunOptions& options) {
+  std::int32_t scale = 0;
+  if (!read_whole_number(text, scale) || scale < -999 || scale > 9999) {
+    return "option '--plot' takes a whole number from -999 to 9999: '" +
+           std::string(text) + "'";
+  }
+  options.scale = scale;
+  return {};
+}
+
 }  // namespace
 
 CommandLine read_command_line(std::span<const char* const> arguments) {
-  bool is_check = false;
   for (std::string_view argument : arguments) {
     if (argument == "--") {
       break;
     }
     if (argument == "--help" || argument == "-h") {
-      return {Request::help, {}, {}};
+      return {Request::help, {}, {}, {}};
     }
     if (argument == "--version") {
-      return {Request::version, {}, {}};
+      return {Request::version, {}, {}, {}};
     }
-    is_check =
-        is_check || argument == "--check" || argument.starts_with("--check=");
   }
-  if (!is_check) {
-    return {};
-  }
-  CommandLine line{Request::check, {}, {}};
+  CommandLine line;
+  const auto wrong = [](std::string problem) {
+    return CommandLine{Request::wrong, {}, {}, std::move(problem)};
+  };
+  bool is_check = false;
   bool options_ended = false;
-  for (std::string_view argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
     if (options_ended || argument == "-" || !argument.starts_with("-")) {
       line.files.emplace_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       options_ended = true;
-    } else if (argument.starts_with("--check=")) {
-      return {Request::wrong, {}, "option '--check' takes no value"};
-    } else if (argument != "--check") {
-      return {
-          Request::wrong, {}, "unknown option '" + std::string(argument) + "'"};
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name(argument.substr(0, equals));
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    }
+    if (name == "--check" || name == "--csv") {
+      if (value) {
+        return wrong("option '" + name + "' takes no value");
+      }
+      (name == "--check" ? is_check : line.options.csv) = true;
+      continue;
+    }
+    if (name != "--period" && name != "--plot") {
+      return wrong("unknown option '" + std::string(argument) + "'");
+    }
+    if (!value) {
+      if (i + 1 == arguments.size()) {
+        return wrong("option '" + name + "' needs a value");
+      }
+      value = arguments[++i];
+    }
+    const std::string problem = name == "--period"
+                                    ? read_period(*value, line.options)
+                                    : read_scale(*value, line.options);
+    if (!problem.empty()) {
+      return wrong(problem);
     }
   }
-  if (line.files.empty()) {
-    return {Request::wrong, {}, "option '--check' needs at least one FILE"};
+  const char* const writing = line.options.period  ? "--period"
+                              : line.options.scale ? "--plot"
+                              : line.options.csv   ? "--csv"
+                                                   : nullptr;
+  if (is_check) {
+    if (writing != nullptr) {
+      return wrong(
+          std::string("option '--check' writes no file: it takes no '") +
+          writing + "'");
+    }
+    if (line.files.empty()) {
+      return wrong("option '--check' needs at least one FILE");
+    }
+    line.request = Request::check;
+  } else if (!line.files.empty()) {
+    line.request = Request::files;
+  } else if (line.options.period || line.options.scale) {
+    return wrong(std::string("option '") + writing + "' needs a FILE");
   }
   return line;
 }
@@ -181,6 +290,8 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
       return write_text(flavor, version_text(flavor), in, out, err);
     case Request::check:
       return check_files(flavor, line.files, out);
+    case Request::files:
+      return run_files(flavor, line.options, line.files, out, err);
     case Request::wrong:
       err << flavor.program_name << ": " << line.problem << '\n'
           << usage_lines(flavor) << std::flush;
@@ -188,7 +299,7 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
     case Request::dialogue:
       break;
   }
-  return run(flavor, in, out, err, editor);
+  return run(flavor, in, out, err, editor, line.options);
 }
 
 }  // namespace reformat

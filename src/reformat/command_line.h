@@ -1,7 +1,7 @@
 // What the two programs do with their command line. --version, --help and -h
 // print a short text and end the program; --check reads the files named and
-// reports what a run would misread; otherwise the arguments are ignored and
-// the dialogue starts as it does without arguments.
+// reports what a run would misread; other files are each reformatted, with
+// the answers given as options; without files the dialogue starts.
 #pragma once
 
 #include <iosfwd>
@@ -11,22 +11,24 @@
 
 #include "io/console_editor.h"
 #include "reformat/flavor.h"
+#include "reformat/run.h"
 #include "reformat/system.h"
 
 namespace reformat {
 
-enum class Request { dialogue, help, version, check, wrong };
+enum class Request { dialogue, files, help, version, check, wrong };
 
 struct CommandLine {
   Request request = Request::dialogue;
-  std::vector<std::string> files;  // the files to check
+  std::vector<std::string> files;  // the files to reformat or check
+  RunOptions options;              // --period, --plot, --csv
   std::string problem;             // what is wrong, for Request::wrong
 };
 
-// --help, -h or --version: the first of them decides. Else --check takes
-// every other argument as a file ("--" ends the options); an unknown option
-// is wrong there. Anything else starts the dialogue. arguments excludes the
-// program's own name.
+// --help, -h or --version: the first of them decides. Otherwise every
+// argument is an option or a file ("--" ends the options; an option's value
+// follows it or "="); an unknown option or a bad value is wrong. arguments
+// excludes the program's own name.
 CommandLine read_command_line(std::span<const char* const> arguments);
 Request read_request(std::span<const char* const> arguments);
 

@@ -60,7 +60,13 @@ std::span<const format::Item> value_items(ReaderContext& context,
   return std::span<const format::Item>(items.data(), wanted);
 }
 
-void write_message(ReaderContext& context, std::string_view format_text) {
+// message is the console record that format_text writes.
+void write_message(ReaderContext& context, std::string_view format_text,
+                   std::string_view message) {
+  if (!speaks_on_console(context.runtime)) {
+    context.runtime.write_message(message);
+    return;
+  }
   require(context.runtime,
           format::write_formatted(context.runtime, io::k_console_unit,
                                   format_text, {}));
@@ -112,9 +118,11 @@ void datar(ReaderContext& context, LineBuffer& title, std::int32_t& count,
                                      last_line_number(context, data_unit));
   }
   if (outcome.is_end_of_file()) {
-    write_message(context, "('>> sbr datar:  unexpected end reading data')");
+    write_message(context, "('>> sbr datar:  unexpected end reading data')",
+                  ">> sbr datar:  unexpected end reading data");
   } else if (outcome.is_failure()) {
-    write_message(context, "('>> sbr datar:  error reading data')");
+    write_message(context, "('>> sbr datar:  error reading data')",
+                  ">> sbr datar:  error reading data");
   }
 }
 

@@ -89,6 +89,9 @@ void form_names(const Flavor& flavor, SeriesTable& table) {
   if (table.common_only != 0) {
     table.common_name = output_name(name, "_com");
   }
+  if (table.csv) {
+    table.csv_name = output_name(name, ".csv");
+  }
 }
 
 }  // namespace

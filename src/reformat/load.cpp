@@ -40,10 +40,29 @@ void first_pass(ReaderContext& context, SeriesTable& table) {
   }
 }
 
+// A limit of the run that the file passes: format_text writes the message
+// to the console, message is its text.
+struct Limit {
+  std::string_view format_text;
+  std::string_view message;
+  int limit;
+};
+
+constexpr Limit k_series_limit = {
+    "(/1x,'The number of series in this file exceeds ',i4)",
+    "The number of series in this file exceeds ", k_most_series};
+constexpr Limit k_span_limit = {
+    "(/1x,'The span of years in this file exceeds ',i4)",
+    "The span of years in this file exceeds ", k_table_rows};
+
 // A run that ends without its outputs ends with status 1.
-[[noreturn]] void refuse(io::Runtime& runtime, std::string_view format_text,
-                         int limit) {
-  write_limit_message(runtime, format_text, limit);
+[[noreturn]] void refuse(io::Runtime& runtime, const Limit& limit) {
+  if (speaks_on_console(runtime)) {
+    write_limit_message(runtime, limit.format_text, limit.limit);
+  } else {
+    runtime.write_message(std::string(limit.message) +
+                          std::to_string(limit.limit));
+  }
   require(runtime, runtime.close_unit(k_column_unit));
   require(runtime, runtime.close_unit(k_input_unit));
   runtime.stop_run(" ", 1);
@@ -53,11 +72,9 @@ void check_limits(io::Runtime& runtime, const SeriesTable& table) {
   switch (refusal_of(table.series_count, table.table_first_year,
                      table.table_last_year)) {
     case Refusal::too_many_series:
-      refuse(runtime, "(/1x,'The number of series in this file exceeds ',i4)",
-             k_most_series);
+      refuse(runtime, k_series_limit);
     case Refusal::span:
-      refuse(runtime, "(/1x,'The span of years in this file exceeds ',i4)",
-             k_table_rows);
+      refuse(runtime, k_span_limit);
     case Refusal::none:
       break;
   }
@@ -111,6 +128,9 @@ void load_and_write(ReaderContext& context, SeriesTable& table) {
   }
   if (table.plotting == 0) {
     write_column_file(runtime, table);
+    if (table.csv) {
+      write_csv_file(runtime, table, table.value_table);
+    }
   } else {
     write_plotting_files(runtime, table);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "format/output.h"
 #include "format/statements.h"
 #include "reformat/trrw.h"
 
@@ -121,9 +122,64 @@ void write_column_file(io::Runtime& runtime, SeriesTable& table) {
                    row_values);
 }
 
+namespace {
+
+// A CSV field, quoted where it holds a comma, a quote, CR or LF.
+void append_csv_field(std::string_view text, std::string& row) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    row += text;
+    return;
+  }
+  row += '"';
+  for (const char c : text) {
+    row += c;
+    if (c == '"') {
+      row += '"';
+    }
+  }
+  row += '"';
+}
+
+void write_csv_row(io::Runtime& runtime, const std::string& row) {
+  require(runtime, runtime.write_record(k_csv_unit, row, false));
+}
+
+}  // namespace
+
+void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
+                    const Table& source) {
+  require(runtime, runtime.open_unit(k_csv_unit, table.csv_name, "UNKNOWN"));
+  const int columns = stored_series(table);
+  std::string row = "year";
+  for (int k = 1; k <= columns; ++k) {
+    const SeriesId& id = table.series_ids[static_cast<std::size_t>(k - 1)];
+    std::string_view text(id.data(), id.size());
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    row += ',';
+    append_csv_field(text, row);
+  }
+  write_csv_row(runtime, row);
+  const int rows = written_rows(table);
+  for (int r = 1; r <= rows; ++r) {
+    row = std::to_string(table.table_first_year + r - 1);
+    const float* cells = source.row(r);
+    for (int k = 0; k < columns; ++k) {
+      row += ',';
+      if (cells[k] != missing_value) {
+        (void)format::append_fixed_field(cells[k], 0, 4, 0, true, false, row);
+      }
+    }
+    write_csv_row(runtime, row);
+  }
+  require(runtime, runtime.close_unit(k_csv_unit));
+}
+
 void write_plotting_files(io::Runtime& runtime, SeriesTable& table) {
   add_offsets(table);
   write_column_file(runtime, table);
+  if (table.csv) {
+    write_csv_file(runtime, table, table.work_table);
+  }
   require(runtime, runtime.open_unit(k_bar_unit, table.bar_name, "NEW"));
   write_heading(runtime, k_bar_unit, table);
   make_bar_levels(table);

@@ -23,8 +23,17 @@ void write_year_lines(io::Runtime& runtime, int unit, const SeriesTable& table,
 
 void write_column_file(io::Runtime& runtime, SeriesTable& table);
 
-// Adds the stacking offsets, writes the column file, and writes the bar
-// file (opened "NEW" on unit 20) from the bar levels.
+// The series as read, from `source` (value_table, or work_table once the
+// plotting offsets are in value_table), to NAME.csv on unit 22: a heading
+// row "year,ID1,...", then one row per year of the column file, each value
+// in F editing with four decimals at the width it needs, a missing value an
+// empty cell.
+void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
+                    const Table& source);
+
+// Adds the stacking offsets, writes the column file (and the CSV file, when
+// asked), and writes the bar file (opened "NEW" on unit 20) from the bar
+// levels.
 void write_plotting_files(io::Runtime& runtime, SeriesTable& table);
 
 }  // namespace reformat

@@ -34,6 +34,12 @@ struct ReaderContext {
   ReadObserver* observer = nullptr;  // hears what the readers meet
 };
 
+// A dialogue run shows the readers' echoes and messages on the console; a
+// run over files speaks only in one-line messages after the file's name.
+inline bool speaks_on_console(const io::Runtime& runtime) {
+  return runtime.settings().message_label.empty();
+}
+
 // The number of the line of `unit` read last, from 1.
 inline long last_line_number(ReaderContext& context, int unit) {
   return context.runtime.read_facts(unit).records;

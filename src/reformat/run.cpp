@@ -1,7 +1,16 @@
 #include "reformat/run.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <new>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <vector>
 
+#include "io/discard_stream.h"
+#include "io/file.h"
 #include "io/runtime.h"
 #include "reformat/dialogue.h"
 #include "reformat/load.h"
@@ -10,22 +19,215 @@
 #include "reformat/series_table.h"
 
 namespace reformat {
+namespace {
+
+// The one place where a run ends: a stop or a failure report gives its
+// status, and a failed allocation anywhere in the run, the tables' own
+// included, gives the failure report first.
+template <typename Work>
+int run_to_its_end(io::Runtime& runtime, Work&& work) {
+  try {
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      runtime.report_failure(io::Outcome::failure(
+          io::k_buffer_allocation_failed, "ALLOCATE", io::k_console_unit));
+    }
+  } catch (const io::RunEnd& end) {
+    return end.status;
+  }
+  return 0;
+}
+
+std::string trimmed(std::string_view name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return std::string(
+      name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
+// A CSV file named like the input file would replace it: the run ends
+// before anything is opened.
+void refuse_csv_on_input(io::Runtime& runtime, const SeriesTable& table) {
+  const std::string input = trimmed(table.input_name);
+  if (!table.csv || input.empty() ||
+      io::file::identity(input) != io::file::identity(table.csv_name)) {
+    return;
+  }
+  write_line(runtime, io::k_console_unit,
+             "(/1x,'The CSV file would replace the input file')");
+  write_line(runtime, io::k_console_unit, "(1x,'Program terminating')");
+  runtime.stop_run(" ", 1);
+}
+
+// The output files of one input file, named by the dialogue's rule from the
+// last component of its name, in its folder.
+struct FileNames {
+  std::string input;
+  std::vector<std::string> outputs;  // column, CSV, common period, bar
+};
+
+void name_outputs(const Flavor& flavor, const RunOptions& options,
+                  const std::string& path, SeriesTable& table,
+                  FileNames& names) {
+  const std::size_t folder = io::file::folder_length(path);
+  const std::string prefix = path.substr(0, folder);
+  const std::string_view last = std::string_view(path).substr(folder);
+  const auto named = [&](std::string_view suffix) {
+    std::string name = prefix + output_name(last, suffix);
+    names.outputs.push_back(name);
+    return name;
+  };
+  names.input = path;
+  names.outputs.clear();
+  table.input_name = path;
+  table.column_name = named(flavor.first_suffix);
+  table.csv = options.csv;
+  table.csv_name = options.csv ? named(".csv") : std::string();
+  table.common_only = options.period ? 1 : 0;
+  table.common_name = options.period ? named("_com") : std::string();
+  table.plotting = options.scale ? 1 : 0;
+  table.bar_name = options.scale ? named("_bar") : std::string();
+}
+
+// The dialogue values of one file's run, and a series buffer as a new run
+// starts with.
+void set_answers(const RunOptions& options, SeriesTable& table) {
+  const std::size_t dot = table.input_name.find('.');
+  table.base_length = static_cast<std::int32_t>(
+      dot == std::string::npos ? table.input_name.size() : dot);
+  table.common_first = options.period ? options.period->first : 0;
+  table.common_last = options.period ? options.period->last : 0;
+  table.common_length = table.common_last - table.common_first + 1;
+  if (!options.period) {
+    table.common_length = 0;
+  }
+  table.scale = options.scale.value_or(0);
+  table.offset = 0;
+  table.has_values = false;
+  table.buffer = SeriesBuffer{};
+}
+
+std::string summary(const SeriesTable& table) {
+  if (table.series_count == 0) {
+    return "no series";
+  }
+  std::string text = std::to_string(table.series_count) + " series, ";
+  if (!table.has_values) {
+    return text + "no values";
+  }
+  return text + std::to_string(table.values_first_year) + " to " +
+         std::to_string(table.values_last_year);
+}
+
+// The files of a run over files: which inputs it has, and which outputs
+// the files before have claimed.
+class Claims {
+ public:
+  explicit Claims(std::span<const std::string> files) {
+    for (const std::string& file : files) {
+      inputs_.insert(io::file::identity(file));
+    }
+  }
+
+  // Why this file's outputs may not be written, or empty.
+  std::string conflict(const FileNames& names) const {
+    for (const std::string& output : names.outputs) {
+      const std::string key = io::file::identity(output);
+      if (inputs_.count(key) != 0) {
+        return "its output " + output +
+               " is an input of this command; nothing is written";
+      }
+      if (const auto earlier = outputs_.find(key); earlier != outputs_.end()) {
+        return "its output " + output + " is an output of " + earlier->second +
+               " too; nothing is written";
+      }
+    }
+    return {};
+  }
+
+  void claim(const FileNames& names) {
+    for (const std::string& output : names.outputs) {
+      outputs_.emplace(io::file::identity(output), names.input);
+    }
+  }
+
+ private:
+  std::set<std::string> inputs_;
+  std::map<std::string, std::string> outputs_;
+};
+
+}  // namespace
 
 int run(const Flavor& flavor, std::istream& in, std::ostream& out,
-        std::ostream& err, io::ConsoleEditor* editor) {
-  // The tables are filled before the first line of the introduction.
-  auto table = std::make_unique<SeriesTable>();
+        std::ostream& err, io::ConsoleEditor* editor,
+        const RunOptions& options) {
   io::Runtime runtime(io::with_environment(flavor.io), in, out, err, editor);
-  ReaderContext context(runtime, flavor.format);
-  try {
+  std::unique_ptr<SeriesTable> table;
+  return run_to_its_end(runtime, [&] {
+    // The tables are filled before the first line of the introduction.
+    table = std::make_unique<SeriesTable>();
+    table->csv = options.csv;
+    ReaderContext context(runtime, flavor.format);
     run_dialogue(runtime, flavor, *table);
+    refuse_csv_on_input(runtime, *table);
     load_and_write(context, *table);
     write_closing_report(runtime, *table);
     require(runtime, runtime.close_unit(k_column_unit));
     runtime.stop_run(" ", 0);
-  } catch (const io::RunEnd& end) {
-    return end.status;
+  });
+}
+
+int run_files(const Flavor& flavor, const RunOptions& options,
+              std::span<const std::string> files, std::ostream& out,
+              std::ostream& err) {
+  const std::string_view line_end =
+      flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
+  Claims claims(files);
+  // One table for every file: made by the first file's run, cleared after
+  // each run where that run used it.
+  std::unique_ptr<SeriesTable> table;
+  bool refused = false;
+  bool failed = false;
+  for (const std::string& path : files) {
+    io::Settings settings = io::with_environment(flavor.io);
+    settings.message_label = path;
+    settings.wait_after_failure = false;
+    std::istringstream no_answers;
+    io::DiscardStream console;
+    io::Runtime runtime(settings, no_answers, console, err);
+    const int status = run_to_its_end(runtime, [&] {
+      if (!table) {
+        table = std::make_unique<SeriesTable>();
+      }
+      FileNames names;
+      name_outputs(flavor, options, path, *table, names);
+      set_answers(options, *table);
+      // A file that cannot be read gets no output at all.
+      require(runtime, runtime.open_unit(k_input_unit, path, "OLD", "READ"));
+      if (const std::string conflict = claims.conflict(names);
+          !conflict.empty()) {
+        runtime.stop_run(conflict, 1);
+      }
+      claims.claim(names);
+      ReaderContext context(runtime, flavor.format);
+      load_and_write(context, *table);
+      require(runtime, runtime.close_all_units());
+      std::string line = path + ": " + summary(*table) + "; wrote ";
+      for (std::size_t i = 0; i < names.outputs.size(); ++i) {
+        line += (i == 0 ? "" : ", ") + names.outputs[i];
+      }
+      out << line << line_end << std::flush;
+    });
+    refused = refused || status == 1;
+    failed = failed || status == -1;
+    if (table) {
+      clear_used(*table);
+    }
   }
+  return failed ? -1 : refused ? 1 : 0;
 }
 
 }  // namespace reformat

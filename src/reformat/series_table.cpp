@@ -27,6 +27,31 @@ Table::Table()
 
 Table::~Table() { io::free_large_block(cells_); }
 
+namespace {
+
+void fill_missing(Table& table, int rows, int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    std::fill_n(&table.at(r, 1), columns, missing_value);
+  }
+}
+
+}  // namespace
+
+void clear_used(SeriesTable& table) {
+  const int columns = std::clamp(table.series_count, 0, k_table_columns);
+  const std::int64_t span = std::int64_t{table.table_last_year} -
+                            std::int64_t{table.table_first_year} + 1;
+  const int rows =
+      static_cast<int>(std::clamp<std::int64_t>(span, 0, k_table_rows));
+  fill_missing(table.value_table, rows, columns);
+  int work_rows = table.plotting != 0 ? rows : 0;
+  if (table.common_only != 0) {
+    work_rows =
+        std::max(work_rows, std::clamp(table.common_length, 0, k_table_rows));
+  }
+  fill_missing(table.work_table, work_rows, columns);
+}
+
 void update_span(SeriesTable& table, const SeriesBuffer& series) {
   ++table.series_count;
   if (table.series_count <= k_table_columns) {
@@ -35,6 +60,15 @@ void update_span(SeriesTable& table, const SeriesBuffer& series) {
   }
   widen_span(table.table_first_year, table.table_last_year, series.first_year,
              series.count);
+  if (series.count > 0) {
+    const std::int32_t last = series.first_year + series.count - 1;
+    table.values_first_year =
+        table.has_values ? std::min(table.values_first_year, series.first_year)
+                         : series.first_year;
+    table.values_last_year =
+        table.has_values ? std::max(table.values_last_year, last) : last;
+    table.has_values = true;
+  }
 }
 
 void widen_span(std::int32_t& table_first_year, std::int32_t& table_last_year,

@@ -78,10 +78,24 @@ struct SeriesTable {
   std::int32_t plotting = 0;
   std::int32_t scale = 0;
   std::int32_t offset = 0;
+  // The series also go to a CSV file beside the column file.
+  bool csv = false;
+  std::string csv_name;
+
+  // The first and last year of the values read in the first pass; none
+  // when no series holds a value.
+  bool has_values = false;
+  std::int32_t values_first_year = 0;
+  std::int32_t values_last_year = 0;
   std::string mode = "mr";
 
   SeriesBuffer buffer;
 };
+
+// Fills with missing_value again every cell that a run may have changed,
+// from the count, the span and the answers that the run left; the rest is
+// still filled.
+void clear_used(SeriesTable& table);
 
 // Takes the series in the buffer into the count, the identifiers and the
 // span (first pass). Identifiers past the 1000th are counted, not stored.

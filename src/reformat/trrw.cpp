@@ -141,7 +141,9 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
       if (echo_unit > 0) {
         write_echo(context, echo_unit, "(/t10,'title of data: ',a/)", line);
       }
-      write_echo(context, io::k_console_unit, "(/'title of data:'/a)", line);
+      if (speaks_on_console(context.runtime)) {
+        write_echo(context, io::k_console_unit, "(/'title of data:'/a)", line);
+      }
       continue;
     }
     ++data_lines;
