@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,9 +66,10 @@ TEST(ReadRequest, FirstOptionDecides) {
       {{"--help"}, Request::help},
       {{"-h"}, Request::help},
       {{"--version"}, Request::version},
-      {{"site1.dat"}, Request::dialogue},
-      {{"--HELP", "-help", "--", "-v", "-V", "--versio", "help"},
-       Request::dialogue},
+      {{"site1.dat"}, Request::files},
+      {{"--", "--help"}, Request::files},
+      {{"--csv"}, Request::dialogue},
+      {{"--HELP"}, Request::wrong},
       {{"site1.dat", "--version"}, Request::version},
       {{"--version", "--help"}, Request::version},
       {{"-h", "--version"}, Request::help},
@@ -80,13 +82,18 @@ TEST(ReadRequest, FirstOptionDecides) {
   }
 }
 
-// --check takes every other argument as a file; "--" ends the options.
-TEST(ReadCommandLine, CheckFiles) {
+// Every argument is an option or a file; "--" ends the options, and a value
+// follows its option or "=".
+TEST(ReadCommandLine, OptionsAndFiles) {
+  using Period = RunOptions::Period;
   struct Case {
     std::vector<const char*> arguments;
     Request expected;
     std::vector<std::string> files;
     std::string problem;
+    std::optional<Period> period = {};
+    std::optional<std::int32_t> scale = {};
+    bool csv = false;
   };
   const Case cases[] = {
       {{"--check", "a.dat", "b.dat"}, Request::check, {"a.dat", "b.dat"}, ""},
@@ -95,6 +102,26 @@ TEST(ReadCommandLine, CheckFiles) {
        Request::check,
        {"-", "--help", "-x"},
        ""},
+      {{"a.rwl", "b.rwl"}, Request::files, {"a.rwl", "b.rwl"}, ""},
+      {{"--period", "-500:1990", "--plot=-999", "--csv", "a.rwl"},
+       Request::files,
+       {"a.rwl"},
+       "",
+       Period{-500, 1990},
+       -999,
+       true},
+      {{"--period=1950:1950", "--plot", "9999", "a.rwl"},
+       Request::files,
+       {"a.rwl"},
+       "",
+       Period{1950, 1950},
+       9999},
+      {{"--period", "1000:5999", "a.rwl"},
+       Request::files,
+       {"a.rwl"},
+       "",
+       Period{1000, 5999}},
+      {{"--csv"}, Request::dialogue, {}, "", {}, {}, true},
       {{"--check"},
        Request::wrong,
        {},
@@ -106,12 +133,48 @@ TEST(ReadCommandLine, CheckFiles) {
       {{"--check", "--csv", "a.dat"},
        Request::wrong,
        {},
-       "unknown option '--csv'"},
+       "option '--check' writes no file: it takes no '--csv'"},
       {{"--check=a.dat"},
        Request::wrong,
        {},
        "option '--check' takes no value"},
-      {{"--", "--check", "a.dat"}, Request::dialogue, {}, ""},
+      {{"--csv=yes", "a"}, Request::wrong, {}, "option '--csv' takes no value"},
+      {{"--verbose", "a"}, Request::wrong, {}, "unknown option '--verbose'"},
+      {{"-hh"}, Request::wrong, {}, "unknown option '-hh'"},
+      {{"a", "--plot"}, Request::wrong, {}, "option '--plot' needs a value"},
+      {{"--plot", "10000", "a"},
+       Request::wrong,
+       {},
+       "option '--plot' takes a whole number from -999 to 9999: '10000'"},
+      {{"--plot", "1.5", "a"},
+       Request::wrong,
+       {},
+       "option '--plot' takes a whole number from -999 to 9999: '1.5'"},
+      {{"--period", "1990", "a"},
+       Request::wrong,
+       {},
+       "option '--period' takes FIRST:LAST, two years: '1990'"},
+      {{"--period", "1950:x", "a"},
+       Request::wrong,
+       {},
+       "option '--period' takes FIRST:LAST, two years: '1950:x'"},
+      {{"--period", "1990:1950", "a"},
+       Request::wrong,
+       {},
+       "option '--period': FIRST must not be after LAST: '1990:1950'"},
+      {{"--period", "1000:6000", "a"},
+       Request::wrong,
+       {},
+       "option '--period': the period must not exceed 5000 years: "
+       "'1000:6000'"},
+      {{"--period", "1:2"},
+       Request::wrong,
+       {},
+       "option '--period' needs a FILE"},
+      {{"--plot", "1", "--csv"},
+       Request::wrong,
+       {},
+       "option '--plot' needs a FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -119,6 +182,13 @@ TEST(ReadCommandLine, CheckFiles) {
     EXPECT_EQ(c.expected, line.request);
     EXPECT_EQ(c.files, line.files);
     EXPECT_EQ(c.problem, line.problem);
+    EXPECT_EQ(c.period.has_value(), line.options.period.has_value());
+    if (c.period && line.options.period) {
+      EXPECT_EQ(c.period->first, line.options.period->first);
+      EXPECT_EQ(c.period->last, line.options.period->last);
+    }
+    EXPECT_EQ(c.scale, line.options.scale);
+    EXPECT_EQ(c.csv, line.options.csv);
   }
 }
 
@@ -141,8 +211,10 @@ TEST(ProgramMain, CheckAndWrongOptions) {
     EXPECT_EQ("", wrong.out);
     EXPECT_EQ(0, wrong.input_read);
     const std::string name = program.name;
-    EXPECT_EQ(name + ": unknown option '--nope'\nUsage: " + name + "\n",
-              wrong.err.substr(0, 2 * name.size() + 34));
+    const std::string first_lines =
+        name + ": unknown option '--nope'\nUsage: " + name +
+        " [--period FIRST:LAST] [--plot FACTOR] [--csv] FILE...\n";
+    EXPECT_EQ(first_lines, wrong.err.substr(0, first_lines.size()));
   }
 }
 
@@ -177,10 +249,10 @@ TEST(ProgramMain, VersionNamesTheProgram) {
   EXPECT_EQ("1.0.0", k_version);
 }
 
-// Other arguments start the dialogue as no arguments do: the same bytes on
-// both streams and the same status, here the report for input that ends at
-// the first question.
-TEST(ProgramMain, OtherArgumentsStartTheDialogue) {
+// Without a FILE the dialogue starts as it does without arguments; --csv
+// changes nothing there until a file is written. A wrong option reads and
+// writes nothing.
+TEST(ProgramMain, WithoutFilesTheDialogueStarts) {
   for (const Program& program : k_programs) {
     SCOPED_TRACE(program.name);
     const RunResult plain = run_with(program, {}, "");
@@ -188,12 +260,16 @@ TEST(ProgramMain, OtherArgumentsStartTheDialogue) {
     EXPECT_NE(std::string::npos, plain.out.find("enter input file =="));
     EXPECT_NE(std::string::npos,
               plain.err.find("Attempt to read past end of file"));
-    for (const char* argument : {"site1.dat", "--verbose", "-", "-hh"}) {
+    const RunResult csv = run_with(program, {"--csv"}, "");
+    EXPECT_EQ(plain.status, csv.status);
+    EXPECT_EQ(plain.out, csv.out);
+    EXPECT_EQ(plain.err, csv.err);
+    for (const char* argument : {"--verbose", "-hh", "--period"}) {
       SCOPED_TRACE(argument);
-      const RunResult run = run_with(program, {argument}, "");
-      EXPECT_EQ(plain.status, run.status);
-      EXPECT_EQ(plain.out, run.out);
-      EXPECT_EQ(plain.err, run.err);
+      const RunResult run = run_with(program, {argument}, "site1.dat\n");
+      EXPECT_EQ(2, run.status);
+      EXPECT_EQ("", run.out);
+      EXPECT_EQ(0, run.input_read);
     }
   }
 }
@@ -212,14 +288,16 @@ TEST(HelpText, NamesWhatAppliesWhere) {
   const Case cases[] = {
       {col,
        {true, true},
-       {"Usage: colreformat\n", "colreformat --check FILE...\n", "console",
-        "NAME_col", "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF",
-        "  0 ", "  1 ", "  -1 ", "255", "man colreformat\n"},
+       {"Usage: colreformat [--period FIRST:LAST] [--plot FACTOR] [--csv] "
+        "FILE...\n",
+        "colreformat --check FILE...\n", "console", "NAME_col", "NAME.csv",
+        "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF", "  0 ", "  1 ",
+        "  -1 ", "255", "man colreformat\n"},
        {"UMASK", "NAME_tab", "RETURN", "colreformat-mac"}},
       {col, {false, false}, {"NAME_col", "TABSIZE", "255"}, {"UMASK", "man "}},
       {mac,
        {true, true},
-       {"Usage: colreformat-mac\n", "NAME_tab", "NAME_com", "NAME_bar",
+       {"Usage: colreformat-mac [--period", "NAME_tab", "NAME_com", "NAME_bar",
         "TABSIZE", "UMASK", "ends with LF", "wait for RETURN", "255",
         "man colreformat-mac\n"},
        {"NAME_col", "CR LF"}},

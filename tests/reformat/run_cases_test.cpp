@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -237,6 +238,177 @@ TEST(RunFromAPipe, EndsWithAReport) {
       EXPECT_EQ(std::string::npos, console.str().find("normal termination"));
       fs::remove_all(work);
     }
+  }
+}
+
+// The answers of a case as options, when they can be written so: the
+// input's name, then "t" or "f" for the common period (with its two years,
+// FIRST not after LAST), then "t" or "f" for plotting (with its factor).
+struct AsOptions {
+  std::string file;
+  RunOptions options;
+};
+
+std::optional<AsOptions> answers_as_options(const fs::path& case_dir) {
+  std::istringstream text(slurp(case_dir / "answers"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
+  }
+  std::size_t at = 0;
+  const auto next = [&]() -> std::optional<std::string> {
+    return at < lines.size() ? std::optional<std::string>(lines[at++])
+                             : std::nullopt;
+  };
+  const auto year = [&]() -> std::optional<std::int32_t> {
+    const auto line = next();
+    if (!line || line->empty() || line->size() > 4 ||
+        line->find_first_not_of("-0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(*line);
+  };
+  AsOptions as;
+  const auto name = next();
+  if (!name || name->empty() || name->find(' ') != std::string::npos) {
+    return std::nullopt;
+  }
+  as.file = name->substr(0, 20);
+  const auto common = next();
+  if (common != "t" && common != "f") {
+    return std::nullopt;
+  }
+  if (common == "t") {
+    const auto first = year();
+    const auto last = year();
+    if (!first || !last || *first > *last || *last - *first + 1 > 5000) {
+      return std::nullopt;
+    }
+    as.options.period = RunOptions::Period{*first, *last};
+  }
+  const auto plotting = next();
+  if (plotting != "t" && plotting != "f") {
+    return std::nullopt;
+  }
+  if (plotting == "t") {
+    const auto scale = year();
+    if (!scale) {
+      return std::nullopt;
+    }
+    as.options.scale = *scale;
+  }
+  return as;
+}
+
+bool same_options(const RunOptions& a, const RunOptions& b) {
+  return a.period.has_value() == b.period.has_value() &&
+         (!a.period || (a.period->first == b.period->first &&
+                        a.period->last == b.period->last)) &&
+         a.scale == b.scale && a.csv == b.csv;
+}
+
+// A case run from the command line: its inputs in a folder of their own
+// below the folder the command starts in.
+struct FileCase {
+  std::string name;
+  AsOptions as;
+  Expected want;
+};
+
+void put_inputs(const fs::path& folder, const std::string& case_name) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& [name, bytes] : files_in(k_cases / case_name / "in")) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+}
+
+// Each file of a run over files gets what a dialogue run in its folder,
+// given its name and the same answers, writes: the same files, byte for
+// byte, and the same status; only an input that cannot be opened gets no
+// file at all. The cases that share their options also run as one command,
+// forward and reversed, and still write the same files.
+TEST(RunFiles, WriteWhatTheDialogueWrites) {
+  for (const bool is_mac : {false, true}) {
+    SCOPED_TRACE(is_mac ? "colreformat-mac" : "colreformat");
+    const Flavor flavor = is_mac ? mac_flavor() : colreformat_flavor();
+    std::vector<FileCase> cases;
+    for (const Case& c : all_cases()) {
+      if (c.is_mac != is_mac) {
+        continue;
+      }
+      if (auto as = answers_as_options(k_cases / c.name)) {
+        Expected want = expected_for(k_cases / c.name, is_mac);
+        if (!fs::exists(k_cases / c.name / "in" / as->file)) {
+          want.files.clear();
+        }
+        cases.push_back({c.name, *as, want});
+      }
+    }
+    ASSERT_GE(cases.size(), 20u);
+    const fs::path work =
+        fs::temp_directory_path() /
+        ("run_files_" + std::to_string(test_platform::process_id()));
+    const fs::path home = fs::current_path();
+    const auto check_folder = [&](const FileCase& c) {
+      SCOPED_TRACE(c.name);
+      auto got = files_in(work / c.name);
+      for (const auto& [name, bytes] : files_in(k_cases / c.name / "in")) {
+        if (c.want.files.count(name) == 0) {
+          EXPECT_EQ(bytes, got[name]) << "input " << name;
+          got.erase(name);
+        }
+      }
+      for (const auto& [name, bytes] : c.want.files) {
+        EXPECT_EQ(1u, got.count(name)) << name;
+        EXPECT_EQ(bytes, got[name]) << name;
+        got.erase(name);
+      }
+      for (const auto& [name, bytes] : got) {
+        ADD_FAILURE() << "unexpected file " << name;
+      }
+    };
+    const auto run_command = [&](const std::vector<const FileCase*>& group) {
+      std::vector<std::string> files;
+      int status = 0;
+      for (const FileCase* c : group) {
+        put_inputs(work / c->name, c->name);
+        files.push_back(c->name + "/" + c->as.file);
+        status = c->want.status == -1 || status == -1
+                     ? -1
+                     : std::max(status, c->want.status);
+      }
+      std::ostringstream out;
+      std::ostringstream err;
+      fs::current_path(work);
+      EXPECT_EQ(status,
+                run_files(flavor, group.front()->as.options, files, out, err));
+      fs::current_path(home);
+      for (const FileCase* c : group) {
+        check_folder(*c);
+      }
+    };
+    for (const FileCase& c : cases) {
+      run_command({&c});
+    }
+    std::vector<bool> grouped(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      std::vector<const FileCase*> group;
+      for (std::size_t j = i; j < cases.size(); ++j) {
+        if (!grouped[j] &&
+            same_options(cases[i].as.options, cases[j].as.options)) {
+          grouped[j] = true;
+          group.push_back(&cases[j]);
+        }
+      }
+      if (group.size() > 1) {
+        SCOPED_TRACE("one command from " + group.front()->name);
+        run_command(group);
+        std::reverse(group.begin(), group.end());
+        run_command(group);
+      }
+    }
+    test_platform::remove_tree(work);
   }
 }
 
