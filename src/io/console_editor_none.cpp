@@ -1,5 +1,5 @@
-// Built without line editing, and on systems whose console edits the line
-// itself: answers are read from the input stream as they come.
+// Built without line editing: answers are read from the input stream as
+// they come.
 #include "io/console_editor.h"
 
 namespace io {

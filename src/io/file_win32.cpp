@@ -23,6 +23,27 @@ bool move_to(int fd, std::int64_t offset) {
   return offset < 0 || ::_lseeki64(fd, offset, SEEK_SET) >= 0;
 }
 
+// Names are UTF-8, as the command line gives them; a name that is not (a
+// piped answer written in the ANSI code page) is taken in that code page.
+std::wstring wide_name(const std::string& name) {
+  if (name.empty()) {
+    return {};
+  }
+  for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
+    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size =
+        ::MultiByteToWideChar(code_page, flags, name.data(),
+                              static_cast<int>(name.size()), nullptr, 0);
+    if (size > 0) {
+      std::wstring wide(static_cast<std::size_t>(size), L'\0');
+      ::MultiByteToWideChar(code_page, flags, name.data(),
+                            static_cast<int>(name.size()), wide.data(), size);
+      return wide;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 // Binary mode: no byte of a file is translated. A file held open by another
@@ -34,8 +55,8 @@ int open(const std::string& name, const OpenRequest& request) {
     flags |= _O_CREAT | _O_EXCL;
   }
   int fd = -1;
-  const errno_t error =
-      ::_sopen_s(&fd, name.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  const errno_t error = ::_wsopen_s(&fd, wide_name(name).c_str(), flags,
+                                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (error != 0) {
     errno = error;
     return -1;
@@ -47,7 +68,7 @@ int close(int fd) { return ::_close(fd); }
 
 bool name_exists(const std::string& name) {
   struct _stat64 info {};
-  return ::_stat64(name.c_str(), &info) == 0;
+  return ::_wstat64(wide_name(name).c_str(), &info) == 0;
 }
 
 // Both "\" and "/" separate folders; "C:\name" and "\name" stand in a folder
@@ -59,7 +80,7 @@ bool folder_missing(const std::string& name) {
     return false;
   }
   struct _stat64 info {};
-  return ::_stat64(name.substr(0, slash).c_str(), &info) != 0 ||
+  return ::_wstat64(wide_name(name.substr(0, slash)).c_str(), &info) != 0 ||
          (info.st_mode & _S_IFMT) != _S_IFDIR;
 }
 
@@ -123,7 +144,7 @@ std::size_t folder_length(const std::string& name) {
 
 std::string identity(const std::string& name) {
   std::error_code error;
-  const std::filesystem::path given(std::u8string(name.begin(), name.end()));
+  const std::filesystem::path given(wide_name(name));
   std::wstring resolved = std::filesystem::weakly_canonical(
                               std::filesystem::absolute(given, error), error)
                               .wstring();

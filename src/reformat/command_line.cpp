@@ -1,6 +1,7 @@
 #include "reformat/command_line.h"
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -181,6 +182,18 @@ std::string read_scale(std::string_view text, RunOptions& options) {
   return {};
 }
 
+// A window that Explorer opened for the program alone closes when the
+// program ends: it waits for RETURN first, so that its report can be read.
+int keep_window_open(const ConsoleFacts& console, int status, std::istream& in,
+                     std::ostream& out) {
+  if (keeps_window_open(console)) {
+    out << "Press RETURN to close this window." << std::flush;
+    std::string line;
+    std::getline(in, line);
+  }
+  return status;
+}
+
 }  // namespace
 
 CommandLine read_command_line(std::span<const char* const> arguments) {
@@ -278,7 +291,7 @@ std::string version_text(const Flavor& flavor) {
 
 int program_main(int argc, const char* const argv[], const Flavor& flavor,
                  std::istream& in, std::ostream& out, std::ostream& err,
-                 io::ConsoleEditor* editor) {
+                 io::ConsoleEditor* editor, const ConsoleFacts& console) {
   const std::span<const char* const> arguments(
       argv + (argc > 0 ? 1 : 0),
       argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
@@ -291,7 +304,9 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
     case Request::check:
       return check_files(flavor, line.files, out);
     case Request::files:
-      return run_files(flavor, line.options, line.files, out, err);
+      return keep_window_open(
+          console, run_files(flavor, line.options, line.files, out, err), in,
+          out);
     case Request::wrong:
       err << flavor.program_name << ": " << line.problem << '\n'
           << usage_lines(flavor) << std::flush;
@@ -299,7 +314,12 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
     case Request::dialogue:
       break;
   }
-  return run(flavor, in, out, err, editor, line.options);
+  const int status = run(flavor, in, out, err, editor, line.options);
+  // colreformat-mac has asked for RETURN after a failure report already.
+  if (status == -1 && flavor.io.wait_after_failure) {
+    return status;
+  }
+  return keep_window_open(console, status, in, out);
 }
 
 }  // namespace reformat

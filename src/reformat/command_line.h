@@ -38,9 +38,12 @@ std::string help_text(const Flavor& flavor, const SystemFacts& system);
 std::string version_text(const Flavor& flavor);
 
 // The program below its main: answers the options, or runs the dialogue
-// (through the editor, when there is one). Returns the exit status.
+// (through the editor, when there is one). After a run, a window opened for
+// the program alone waits for RETURN before it closes. Returns the exit
+// status.
 int program_main(int argc, const char* const argv[], const Flavor& flavor,
                  std::istream& in, std::ostream& out, std::ostream& err,
-                 io::ConsoleEditor* editor = nullptr);
+                 io::ConsoleEditor* editor = nullptr,
+                 const ConsoleFacts& console = {});
 
 }  // namespace reformat

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reformat/version.h"
@@ -271,6 +272,53 @@ TEST(ProgramMain, WithoutFilesTheDialogueStarts) {
       EXPECT_EQ("", run.out);
       EXPECT_EQ(0, run.input_read);
     }
+  }
+}
+
+// A window opened for the program alone (input a console, one process on
+// it: a double-click or a drop in Explorer) waits for RETURN; a cmd or
+// PowerShell window, or redirected input, does not.
+TEST(KeepsWindowOpen, OnlyForAWindowOfItsOwn) {
+  EXPECT_TRUE(keeps_window_open({true, 1}));
+  EXPECT_FALSE(keeps_window_open({true, 2}));
+  EXPECT_FALSE(keeps_window_open({true, 3}));
+  EXPECT_FALSE(keeps_window_open({true, 0}));
+  EXPECT_FALSE(keeps_window_open({false, 1}));
+  EXPECT_FALSE(keeps_window_open({false, 0}));
+}
+
+// The wait comes once, after a run over files or the dialogue; after
+// colreformat-mac's own wait that follows a failure report, not again.
+TEST(ProgramMain, WindowOfItsOwnWaitsOnce) {
+  const char* const k_wait = "Press RETURN to close this window.";
+  for (const Program& program : k_programs) {
+    SCOPED_TRACE(program.name);
+    const auto run_in_window = [&](std::vector<const char*> arguments,
+                                   const std::string& input) {
+      arguments.insert(arguments.begin(), program.name);
+      std::istringstream in(input);
+      std::ostringstream out;
+      std::ostringstream err;
+      const int status = program_main(static_cast<int>(arguments.size()),
+                                      arguments.data(), program.flavor(), in,
+                                      out, err, nullptr, ConsoleFacts{true, 1});
+      std::string rest;
+      std::getline(in, rest);
+      return std::make_pair(status, out.str() + "|" + rest);
+    };
+    const auto [files_status, files_out] =
+        run_in_window({"absent.dat"}, "\nafter\n");
+    EXPECT_EQ(-1, files_status);
+    EXPECT_EQ(std::string(k_wait) + "|after", files_out);
+
+    const auto [dialogue_status, dialogue_out] =
+        run_in_window({}, "absent.dat\nf\nf\n\nafter\n");
+    EXPECT_EQ(-1, dialogue_status);
+    const bool is_mac = program.flavor().io.wait_after_failure;
+    EXPECT_EQ(is_mac ? std::string::npos
+                     : dialogue_out.size() - 6 - std::string(k_wait).size(),
+              dialogue_out.find(k_wait));
+    EXPECT_EQ("|after", dialogue_out.substr(dialogue_out.size() - 6));
   }
 }
 
