@@ -103,3 +103,39 @@ for input in big1.dat big2.dat; do
       "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
   done
 done
+
+# The run over files: 200 files shaped like the archive's (30 to 100 series
+# of 300 to 500 years, values of 50 to 400 hundredths with a few zeros) in
+# one command, per file, against one run of one such file.
+python3 - "$work" <<'PY'
+import os, random, sys
+random.seed(2)
+folder = f"{sys.argv[1]}/batch"
+os.makedirs(folder, exist_ok=True)
+for f in range(200):
+    with open(f"{folder}/f{f:03d}.rwl", "w") as out:
+        for k in range(random.randint(30, 100)):
+            ident = f"F{f:03d}{k:03d}"
+            first = random.randint(1400, 1700)
+            values = [0 if random.random() < 0.002 else random.randint(50, 400)
+                      for _ in range(random.randint(300, 500))]
+            values.append(999)
+            line_year, take, i = first, 10 - first % 10, 0
+            while i < len(values):
+                fields = values[i:i + take]
+                out.write(f"{ident:8s}{line_year:4d}" +
+                          "".join(f"{v:6d}" for v in fields) + "\n")
+                i += take
+                line_year += take
+                take = 10
+PY
+batch_runs=()
+single_runs=()
+for _ in $(seq "$rounds"); do
+  batch_runs+=("$(seconds_of /dev/null "$program" "$work"/batch/*.rwl)")
+  single_runs+=("$(seconds_of /dev/null "$program" "$work/batch/f000.rwl")")
+done
+t_batch=$(printf '%s\n' "${batch_runs[@]}" | median)
+t_single=$(printf '%s\n' "${single_runs[@]}" | median)
+printf '%-18s %9.4f per file (%d files in %.3f s); one such file alone %.4f\n' \
+  "batch of 200" "$(echo "$t_batch / 200" | bc -l)" 200 "$t_batch" "$t_single"
