@@ -238,7 +238,8 @@ void fit_into(std::span<char> line, const char* text, std::size_t size) {
 
 Outcome Unit::read_record(std::span<char> line, std::string& scratch,
                           int tab_size) {
-  // The usual record: whole in the input held, with neither CR nor TAB.
+  // The usual record: whole in the input held, with neither CR nor TAB but
+  // for the CR of a CR LF line end.
   const char* begin = input_.data() + input_used_;
   const std::size_t available = input_size_ - input_used_;
   const void* found = output_.empty() && !at_end_ && available > 0
@@ -247,11 +248,15 @@ Outcome Unit::read_record(std::span<char> line, std::string& scratch,
   if (found != nullptr) {
     const auto length =
         static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-    if (std::memchr(begin, '\r', length) == nullptr &&
-        (tab_size == 0 || std::memchr(begin, '\t', length) == nullptr)) {
-      fit_into(line, begin, length);
+    // A line that ends in CR LF reads as the same line without its CR.
+    const std::size_t text =
+        length > 0 && begin[length - 1] == '\r' ? length - 1 : length;
+    if (std::memchr(begin, '\r', text) == nullptr &&
+        (tab_size == 0 || std::memchr(begin, '\t', text) == nullptr)) {
+      fit_into(line, begin, text);
       mark_record_start(input_offset_ + static_cast<std::int64_t>(input_used_));
       facts_.lf_seen = true;
+      facts_.cr_seen = facts_.cr_seen || text != length;
       input_used_ += length + 1;
       position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
       return Outcome::completed();

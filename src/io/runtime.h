@@ -60,8 +60,9 @@ class Runtime {
   Outcome read_record(int unit, std::string& record);
   // The same read for a caller that keeps only the first line.size()
   // characters of a record, with blanks after a shorter one: a record that
-  // needs no CR dropped nor TAB expanded goes straight from the unit's input
-  // into line; any other takes scratch on the way.
+  // needs no CR dropped (but the one before its LF) nor TAB expanded goes
+  // straight from the unit's input into line; any other takes scratch on
+  // the way.
   Outcome read_record(int unit, std::span<char> line, std::string& scratch);
   Outcome write_record(int unit, std::string_view record, bool keep_open);
   // Nothing read when the unit is not connected.

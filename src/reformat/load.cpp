@@ -120,6 +120,7 @@ void load_and_write(ReaderContext& context, SeriesTable& table) {
   first_pass(context, table);
   require(runtime, runtime.rewind_unit(k_input_unit));
   check_limits(runtime, table);
+  fill_used(table);
   second_pass(context, table);
   require(runtime, runtime.close_unit(k_input_unit));
   if (table.common_only != 0) {

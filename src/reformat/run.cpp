@@ -62,8 +62,7 @@ void refuse_csv_on_input(io::Runtime& runtime, const SeriesTable& table) {
   runtime.stop_run(" ", 1);
 }
 
-// The output files of one input file, named by the dialogue's rule from the
-// last component of its name, in its folder.
+// The output files of one input file.
 struct FileNames {
   std::string input;
   std::vector<std::string> outputs;  // column, CSV, common period, bar
@@ -161,13 +160,22 @@ class Claims {
 
 }  // namespace
 
+std::vector<std::string> set_file_answers(const Flavor& flavor,
+                                          const RunOptions& options,
+                                          const std::string& path,
+                                          SeriesTable& table) {
+  FileNames names;
+  name_outputs(flavor, options, path, table, names);
+  set_answers(options, table);
+  return names.outputs;
+}
+
 int run(const Flavor& flavor, std::istream& in, std::ostream& out,
         std::ostream& err, io::ConsoleEditor* editor,
         const RunOptions& options) {
   io::Runtime runtime(io::with_environment(flavor.io), in, out, err, editor);
   std::unique_ptr<SeriesTable> table;
   return run_to_its_end(runtime, [&] {
-    // The tables are filled before the first line of the introduction.
     table = std::make_unique<SeriesTable>();
     table->csv = options.csv;
     ReaderContext context(runtime, flavor.format);
@@ -186,8 +194,8 @@ int run_files(const Flavor& flavor, const RunOptions& options,
   const std::string_view line_end =
       flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
   Claims claims(files);
-  // One table for every file: made by the first file's run, cleared after
-  // each run where that run used it.
+  // One table for every file, made by the first file's run: each run fills
+  // the cells it reads before it reads them.
   std::unique_ptr<SeriesTable> table;
   bool refused = false;
   bool failed = false;
@@ -202,9 +210,8 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       if (!table) {
         table = std::make_unique<SeriesTable>();
       }
-      FileNames names;
-      name_outputs(flavor, options, path, *table, names);
-      set_answers(options, *table);
+      const FileNames names{path,
+                            set_file_answers(flavor, options, path, *table)};
       // A file that cannot be read gets no output at all.
       require(runtime, runtime.open_unit(k_input_unit, path, "OLD", "READ"));
       if (const std::string conflict = claims.conflict(names);
@@ -223,9 +230,6 @@ int run_files(const Flavor& flavor, const RunOptions& options,
     });
     refused = refused || status == 1;
     failed = failed || status == -1;
-    if (table) {
-      clear_used(*table);
-    }
   }
   return failed ? -1 : refused ? 1 : 0;
 }

@@ -8,9 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/console_editor.h"
 #include "reformat/flavor.h"
+#include "reformat/series_table.h"
 
 namespace reformat {
 
@@ -39,5 +41,14 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
 int run_files(const Flavor& flavor, const RunOptions& options,
               std::span<const std::string> files, std::ostream& out,
               std::ostream& err);
+
+// The dialogue values of one file's run over files: the input, its outputs
+// named by the dialogue's rule from the last component of its name, in its
+// folder, and the options' answers. Returns the outputs' names, the column
+// file first.
+std::vector<std::string> set_file_answers(const Flavor& flavor,
+                                          const RunOptions& options,
+                                          const std::string& path,
+                                          SeriesTable& table);
 
 }  // namespace reformat

@@ -17,39 +17,38 @@ constexpr std::size_t k_table_bytes =
 
 }  // namespace
 
-Table::Table()
+Table::Table(TableFill fill)
     : cells_(static_cast<float*>(io::allocate_large_block(k_table_bytes))) {
   if (cells_ == nullptr) {
     throw std::bad_alloc();
   }
-  std::uninitialized_fill_n(cells_, k_cells, missing_value);
+  if (fill == TableFill::everything) {
+    std::uninitialized_fill_n(cells_, k_cells, missing_value);
+  }
+}
+
+void Table::fill_missing(int rows, int columns) {
+  if (columns <= 0) {
+    return;
+  }
+  for (int r = 1; r <= rows; ++r) {
+    std::fill_n(&at(r, 1), columns, missing_value);
+  }
 }
 
 Table::~Table() { io::free_large_block(cells_); }
 
-namespace {
-
-void fill_missing(Table& table, int rows, int columns) {
-  for (int r = 1; r <= rows; ++r) {
-    std::fill_n(&table.at(r, 1), columns, missing_value);
-  }
-}
-
-}  // namespace
-
-void clear_used(SeriesTable& table) {
+void fill_used(SeriesTable& table) {
   const int columns = std::clamp(table.series_count, 0, k_table_columns);
   const std::int64_t span = std::int64_t{table.table_last_year} -
                             std::int64_t{table.table_first_year} + 1;
-  const int rows =
-      static_cast<int>(std::clamp<std::int64_t>(span, 0, k_table_rows));
-  fill_missing(table.value_table, rows, columns);
-  int work_rows = table.plotting != 0 ? rows : 0;
+  table.value_table.fill_missing(
+      static_cast<int>(std::clamp<std::int64_t>(span, 0, k_table_rows)),
+      columns);
   if (table.common_only != 0) {
-    work_rows =
-        std::max(work_rows, std::clamp(table.common_length, 0, k_table_rows));
+    table.work_table.fill_missing(
+        std::clamp(table.common_length, 0, k_table_rows), columns);
   }
-  fill_missing(table.work_table, work_rows, columns);
 }
 
 void update_span(SeriesTable& table, const SeriesBuffer& series) {

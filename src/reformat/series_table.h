@@ -31,12 +31,18 @@ struct SeriesBuffer {
   std::int32_t series_no = 0;
 };
 
+// How a table comes to hold missing_value: a run fills only the cells it
+// will read, once the first pass has found them, and no other memory of the
+// table is ever touched (where_used); the model of a run fills every cell as
+// the table is made (everything). What a run reads is the same either way.
+enum class TableFill { where_used, everything };
+
 // Rows are years (row 1 is table_first_year), columns are series in file
 // order. Cells of one year sit side by side, because the column file is
 // written a year at a time.
 class Table {
  public:
-  Table();
+  explicit Table(TableFill fill);
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -49,14 +55,17 @@ class Table {
   const float* row(int row) const {
     return cells_ + static_cast<std::size_t>(row - 1) * k_table_columns;
   }
+  // Rows 1 to rows of columns 1 to columns get missing_value.
+  void fill_missing(int rows, int columns);
 
  private:
   float* cells_;
 };
 
 struct SeriesTable {
-  // Both tables are filled with missing_value as they are made: that one
-  // pass over 40 MB is the whole cost of the fill.
+  explicit SeriesTable(TableFill fill = TableFill::where_used)
+      : value_table(fill), work_table(fill) {}
+
   Table value_table;
   Table work_table;
   std::vector<SeriesId> series_ids = std::vector<SeriesId>(k_table_columns);
@@ -92,10 +101,11 @@ struct SeriesTable {
   SeriesBuffer buffer;
 };
 
-// Fills with missing_value again every cell that a run may have changed,
-// from the count, the span and the answers that the run left; the rest is
-// still filled.
-void clear_used(SeriesTable& table);
+// Fills with missing_value the cells that the rest of the run reads, once
+// the first pass has found the count and the span: the rows of the span in
+// the series' columns of value_table and, for a common period, its rows in
+// work_table. Plotting writes every cell of work_table it reads.
+void fill_used(SeriesTable& table);
 
 // Takes the series in the buffer into the count, the identifiers and the
 // span (first pass). Identifiers past the 1000th are counted, not stored.

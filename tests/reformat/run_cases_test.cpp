@@ -20,14 +20,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "io/runtime.h"
 #include "reformat/flavor.h"
+#include "reformat/load.h"
+#include "reformat/reader_context.h"
 #include "reformat/run.h"
+#include "reformat/series_table.h"
 #include "support/files.h"
 #include "support/platform.h"
 
@@ -410,6 +415,76 @@ TEST(RunFiles, WriteWhatTheDialogueWrites) {
     }
     test_platform::remove_tree(work);
   }
+}
+
+// A run fills only the cells it reads. Over the cases, every cell that the
+// outputs read (the span's rows of the series' columns, and the rows that
+// the common period and plotting use) is the same as in the model, whose
+// tables are filled whole before the run.
+TEST(TableFill, WhereUsedReadsAsTheModel) {
+  const Flavor flavor = mac_flavor();
+  const fs::path work =
+      fs::temp_directory_path() /
+      ("table_fill_" + std::to_string(test_platform::process_id()));
+  const fs::path home = fs::current_path();
+  int compared = 0;
+  for (const Case& c : all_cases()) {
+    const auto as = answers_as_options(k_cases / c.name);
+    if (c.is_mac || !as) {
+      continue;
+    }
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<SeriesTable>> tables;
+    for (const TableFill fill :
+         {TableFill::where_used, TableFill::everything}) {
+      put_inputs(work, c.name);
+      auto table = std::make_unique<SeriesTable>(fill);
+      std::istringstream no_answers;
+      std::ostringstream console;
+      std::ostringstream errors;
+      fs::current_path(work);
+      {
+        io::Runtime runtime(flavor.io, no_answers, console, errors);
+        ReaderContext context(runtime, flavor.format);
+        try {
+          set_file_answers(flavor, as->options, as->file, *table);
+          load_and_write(context, *table);
+          require(runtime, runtime.close_all_units());
+        } catch (const io::RunEnd&) {
+        }
+      }
+      fs::current_path(home);
+      tables.push_back(std::move(table));
+    }
+    const SeriesTable& used = *tables[0];
+    const SeriesTable& model = *tables[1];
+    const int columns = std::clamp(model.series_count, 0, k_table_columns);
+    const int rows = std::clamp(
+        model.table_last_year - model.table_first_year + 1, 0, k_table_rows);
+    if (model.series_count > k_table_columns || rows == k_table_rows) {
+      continue;  // refused before the tables are used
+    }
+    ++compared;
+    int work_rows = model.plotting != 0 ? rows : 0;
+    if (model.common_only != 0) {
+      work_rows =
+          std::max(work_rows, std::min(model.common_length, k_table_rows));
+    }
+    for (int row = 1; row <= rows; ++row) {
+      ASSERT_EQ(
+          0, std::memcmp(used.value_table.row(row), model.value_table.row(row),
+                         sizeof(float) * static_cast<std::size_t>(columns)))
+          << "value_table row " << row;
+    }
+    for (int row = 1; row <= work_rows; ++row) {
+      ASSERT_EQ(0,
+                std::memcmp(used.work_table.row(row), model.work_table.row(row),
+                            sizeof(float) * static_cast<std::size_t>(columns)))
+          << "work_table row " << row;
+    }
+  }
+  EXPECT_GE(compared, 15);
+  test_platform::remove_tree(work);
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

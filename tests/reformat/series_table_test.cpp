@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,8 @@ SeriesBuffer series(const char* id, int first_year, int count, float value) {
   return buffer;
 }
 
-TEST(SeriesTable, StartsFilledWithTheMissingMarker) {
-  auto table = std::make_unique<SeriesTable>();
+TEST(SeriesTable, TheModelStartsFilledWithTheMissingMarker) {
+  auto table = std::make_unique<SeriesTable>(TableFill::everything);
   std::uint32_t bits = 0;
   std::memcpy(&bits, &missing_value, 4);
   EXPECT_EQ(0xC479F99Au, bits);
@@ -77,7 +78,7 @@ TEST(SeriesTable, IdentifiersPastTheThousandthAreCountedOnly) {
 }
 
 TEST(SeriesTable, PlacingPutsValuesInTheirYearsRows) {
-  auto table = std::make_unique<SeriesTable>();
+  auto table = std::make_unique<SeriesTable>(TableFill::everything);
   table->table_first_year = 1948;
   place_series(*table, 2, series("B       ", 1950, 3, 10.0f));
   EXPECT_EQ(missing_value, table->value_table.at(2, 2));
@@ -88,7 +89,7 @@ TEST(SeriesTable, PlacingPutsValuesInTheirYearsRows) {
 }
 
 TEST(SeriesTable, PlacingStopsAtTheTablesEdge) {
-  auto table = std::make_unique<SeriesTable>();
+  auto table = std::make_unique<SeriesTable>(TableFill::everything);
   table->table_first_year = 0;
   // Starts before row 1 and runs past row 5000: only rows 1 to 5000 change.
   place_series(*table, 1000, series("X       ", -2, 5000, 1.0f));
@@ -100,12 +101,41 @@ TEST(SeriesTable, PlacingStopsAtTheTablesEdge) {
   EXPECT_EQ(10.0f, table->value_table.at(5000, 999));
 }
 
+// A run fills the rows of its span in its series' columns, and for a
+// common period the rows of the period in work_table; nothing else.
+TEST(SeriesTable, FillsWhereUsed) {
+  auto table = std::make_unique<SeriesTable>();
+  for (int row = 1; row <= 12; ++row) {
+    for (int column = 1; column <= 4; ++column) {
+      table->value_table.at(row, column) = 1.0f;
+      table->work_table.at(row, column) = 1.0f;
+    }
+  }
+  table->series_count = 3;
+  table->table_first_year = 1950;
+  table->table_last_year = 1959;
+  table->common_only = 1;
+  table->common_length = 5;
+  fill_used(*table);
+  for (int row = 1; row <= 12; ++row) {
+    for (int column = 1; column <= 4; ++column) {
+      SCOPED_TRACE(std::to_string(row) + ", " + std::to_string(column));
+      const bool in_span = row <= 10 && column <= 3;
+      const bool in_period = row <= 5 && column <= 3;
+      EXPECT_EQ(in_span ? missing_value : 1.0f,
+                table->value_table.at(row, column));
+      EXPECT_EQ(in_period ? missing_value : 1.0f,
+                table->work_table.at(row, column));
+    }
+  }
+}
+
 // Placing a block at a time leaves the table that placing one series at a
 // time leaves: full blocks, the last part block, series that start before
 // the table or run past it, empty ones, and columns outside it.
 TEST(SeriesTable, PlacingInBlocksAsOneAtATime) {
-  auto one_by_one = std::make_unique<SeriesTable>();
-  auto in_blocks = std::make_unique<SeriesTable>();
+  auto one_by_one = std::make_unique<SeriesTable>(TableFill::everything);
+  auto in_blocks = std::make_unique<SeriesTable>(TableFill::everything);
   SeriesPlacer placer;
   const int columns[] = {0, 1001, 1000};
   for (int k = 1; k <= 40; ++k) {
