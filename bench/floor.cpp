@@ -1,8 +1,11 @@
 // The floor of a whole run: the least work any reformatting run must do.
 // It reads the input file twice, fills two tables of 5000 x 1000 single-
-// precision values, and writes as many bytes as the column file has.
+// precision values, and writes as many bytes as the column file has. With
+// --read-twice it only reads each file given twice: the floor of a run that
+// fills no more of its tables than it uses.
 //
 //   floor INPUT OUTPUT BYTES
+//   floor --read-twice INPUT...
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -52,6 +56,13 @@ long read_whole_file(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--read-twice") {
+    long lines = 0;
+    for (int i = 2; i < argc; ++i) {
+      lines += read_whole_file(argv[i]) + read_whole_file(argv[i]);
+    }
+    return lines < 0;
+  }
   if (argc != 4) {
     std::fprintf(stderr, "usage: floor INPUT OUTPUT BYTES\n");
     return 2;

@@ -104,38 +104,82 @@ for input in big1.dat big2.dat; do
   done
 done
 
-# The run over files: 200 files shaped like the archive's (30 to 100 series
-# of 300 to 500 years, values of 50 to 400 hundredths with a few zeros) in
-# one command, per file, against one run of one such file.
+# Files shaped like the archive's: 30 to 100 series of 300 to 500 years,
+# values of 50 to 400 hundredths with a few zeros, years that fit the
+# four-column field; one such file with LF and with CR LF line ends, 200 of
+# them for a run over files, and big1.dat with CR LF.
 python3 - "$work" <<'PY'
 import os, random, sys
-random.seed(2)
-folder = f"{sys.argv[1]}/batch"
-os.makedirs(folder, exist_ok=True)
-for f in range(200):
-    with open(f"{folder}/f{f:03d}.rwl", "w") as out:
-        for k in range(random.randint(30, 100)):
-            ident = f"F{f:03d}{k:03d}"
-            first = random.randint(1400, 1700)
-            values = [0 if random.random() < 0.002 else random.randint(50, 400)
-                      for _ in range(random.randint(300, 500))]
+work = sys.argv[1]
+def archive_file(name, rng, line_end="\n"):
+    with open(name, "w", newline="") as out:
+        for k in range(rng.randint(30, 100)):
+            ident = f"A{k:03d}{rng.randint(0, 999):03d}"
+            first = rng.randint(1400, 1700)
+            values = [0 if rng.random() < 0.002 else rng.randint(50, 400)
+                      for _ in range(rng.randint(300, 500))]
             values.append(999)
             line_year, take, i = first, 10 - first % 10, 0
             while i < len(values):
                 fields = values[i:i + take]
                 out.write(f"{ident:8s}{line_year:4d}" +
-                          "".join(f"{v:6d}" for v in fields) + "\n")
+                          "".join(f"{v:6d}" for v in fields) + line_end)
                 i += take
                 line_year += take
                 take = 10
+archive_file(f"{work}/archive.rwl", random.Random(3))
+archive_file(f"{work}/archive_crlf.rwl", random.Random(3), "\r\n")
+os.makedirs(f"{work}/batch", exist_ok=True)
+rng = random.Random(2)
+for f in range(200):
+    archive_file(f"{work}/batch/f{f:03d}.rwl", rng)
+with open(f"{work}/big1.dat", newline="") as lf, \
+     open(f"{work}/big1_crlf.dat", "w", newline="") as crlf:
+    crlf.write(lf.read().replace("\n", "\r\n"))
 PY
-batch_runs=()
-single_runs=()
-for _ in $(seq "$rounds"); do
-  batch_runs+=("$(seconds_of /dev/null "$program" "$work"/batch/*.rwl)")
-  single_runs+=("$(seconds_of /dev/null "$program" "$work/batch/f000.rwl")")
-done
-t_batch=$(printf '%s\n' "${batch_runs[@]}" | median)
-t_single=$(printf '%s\n' "${single_runs[@]}" | median)
-printf '%-18s %9.4f per file (%d files in %.3f s); one such file alone %.4f\n' \
-  "batch of 200" "$(echo "$t_batch / 200" | bc -l)" 200 "$t_batch" "$t_single"
+
+# Seconds of one of REPEATS runs in a row of a command started directly by
+# this shell: a run of a few milliseconds is timed as many runs together.
+repeated_seconds_of() {
+  local repeats=$1
+  shift
+  rm -f "$work"/*_bar
+  cd "$work"
+  local TIMEFORMAT=%R
+  { time for ((i = 0; i < repeats; ++i)); do "$@" </dev/null >/dev/null 2>&1; done; } \
+    2>"$work/seconds"
+  echo "$(cat "$work/seconds") / $repeats" | bc -l
+}
+
+# One workload given as a command line: medians of ROUNDS runs of the
+# program and of its floor (reading every input twice), the peak memory and
+# the instructions of one run.
+command_row() {
+  local label=$1 repeats=$2 files=$3
+  shift 3
+  local runs=() floors=()
+  for _ in $(seq "$rounds"); do
+    runs+=("$(repeated_seconds_of "$repeats" "$program" "$@")")
+    # shellcheck disable=SC2086
+    floors+=("$(repeated_seconds_of "$repeats" "$work/floor" --read-twice $files)")
+  done
+  local t_run t_floor kb count
+  t_run=$(printf '%s\n' "${runs[@]}" | median)
+  t_floor=$(printf '%s\n' "${floors[@]}" | median)
+  rm -f "$work"/*_bar
+  kb=$(cd "$work" && /usr/bin/time -v "$program" "$@" 2>&1 >/dev/null |
+    awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+  count=n/a
+  if command -v valgrind >/dev/null; then
+    count=$(cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$program" "$@" 2>&1 >/dev/null | awk '/Collected/ {print $NF}')
+  fi
+  printf '%-18s %9.4f %9.4f %6.2f %8.1f %14s\n' "$label" "$t_run" "$t_floor" \
+    "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
+}
+
+command_row "archive LF" 20 "$work/archive.rwl" "$work/archive.rwl"
+command_row "archive CR LF" 20 "$work/archive_crlf.rwl" "$work/archive_crlf.rwl"
+command_row "big1 CR LF" 1 "$work/big1_crlf.dat" "$work/big1_crlf.dat"
+command_row "batch of 200" 1 "$(echo "$work"/batch/*.rwl)" "$work"/batch/*.rwl
+echo "(batch of 200: seconds for all 200 files; per file, divide by 200)"

@@ -27,6 +27,10 @@ Table::Table(TableFill fill)
   }
 }
 
+void Table::set_columns(int columns) {
+  columns_ = static_cast<std::size_t>(std::clamp(columns, 1, k_table_columns));
+}
+
 void Table::fill_missing(int rows, int columns) {
   if (columns <= 0) {
     return;
@@ -40,6 +44,8 @@ Table::~Table() { io::free_large_block(cells_); }
 
 void fill_used(SeriesTable& table) {
   const int columns = std::clamp(table.series_count, 0, k_table_columns);
+  table.value_table.set_columns(columns);
+  table.work_table.set_columns(columns);
   const std::int64_t span = std::int64_t{table.table_last_year} -
                             std::int64_t{table.table_first_year} + 1;
   table.value_table.fill_missing(
@@ -109,7 +115,7 @@ Placement placement_of(const SeriesTable& table, const SeriesBuffer& series) {
 }  // namespace
 
 void place_series(SeriesTable& table, int column, const SeriesBuffer& series) {
-  if (column < 1 || column > k_table_columns) {
+  if (column < 1 || column > table.value_table.columns()) {
     return;
   }
   const auto [first_row, from, to] = placement_of(table, series);
@@ -121,7 +127,7 @@ void place_series(SeriesTable& table, int column, const SeriesBuffer& series) {
 
 void SeriesPlacer::place(SeriesTable& table, int column,
                          const SeriesBuffer& series) {
-  if (column < 1 || column > k_table_columns) {
+  if (column < 1 || column > table.value_table.columns()) {
     return;
   }
   const auto [first_row, from, to] = placement_of(table, series);

@@ -39,7 +39,8 @@ enum class TableFill { where_used, everything };
 
 // Rows are years (row 1 is table_first_year), columns are series in file
 // order. Cells of one year sit side by side, because the column file is
-// written a year at a time.
+// written a year at a time; a run lays the rows out for as many columns as
+// it has series, so that it touches no more memory than its cells take.
 class Table {
  public:
   explicit Table(TableFill fill);
@@ -47,19 +48,25 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  // row and column count from 1.
+  // row and column count from 1; column up to columns().
   float& at(int row, int column) {
-    return cells_[static_cast<std::size_t>(row - 1) * k_table_columns +
+    return cells_[static_cast<std::size_t>(row - 1) * columns_ +
                   static_cast<std::size_t>(column - 1)];
   }
   const float* row(int row) const {
-    return cells_ + static_cast<std::size_t>(row - 1) * k_table_columns;
+    return cells_ + static_cast<std::size_t>(row - 1) * columns_;
   }
+  // The columns of a row: 1000 until a run sets them.
+  int columns() const { return static_cast<int>(columns_); }
+  // Rows of `columns` cells from now on (1 to 1000); what the cells held
+  // before is no longer where it was.
+  void set_columns(int columns);
   // Rows 1 to rows of columns 1 to columns get missing_value.
   void fill_missing(int rows, int columns);
 
  private:
   float* cells_;
+  std::size_t columns_ = k_table_columns;
 };
 
 struct SeriesTable {
@@ -101,9 +108,9 @@ struct SeriesTable {
   SeriesBuffer buffer;
 };
 
-// Fills with missing_value the cells that the rest of the run reads, once
-// the first pass has found the count and the span: the rows of the span in
-// the series' columns of value_table and, for a common period, its rows in
+// Lays both tables out for the series that the first pass has counted and
+// fills with missing_value the cells that the rest of the run reads: the
+// rows of the span in value_table and, for a common period, its rows in
 // work_table. Plotting writes every cell of work_table it reads.
 void fill_used(SeriesTable& table);
 

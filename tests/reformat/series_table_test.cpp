@@ -101,12 +101,15 @@ TEST(SeriesTable, PlacingStopsAtTheTablesEdge) {
   EXPECT_EQ(10.0f, table->value_table.at(5000, 999));
 }
 
-// A run fills the rows of its span in its series' columns, and for a
-// common period the rows of the period in work_table; nothing else.
+// A run lays its rows out for its series and fills the rows of its span,
+// and for a common period the rows of the period in work_table; nothing
+// else.
 TEST(SeriesTable, FillsWhereUsed) {
   auto table = std::make_unique<SeriesTable>();
+  table->value_table.set_columns(3);
+  table->work_table.set_columns(3);
   for (int row = 1; row <= 12; ++row) {
-    for (int column = 1; column <= 4; ++column) {
+    for (int column = 1; column <= 3; ++column) {
       table->value_table.at(row, column) = 1.0f;
       table->work_table.at(row, column) = 1.0f;
     }
@@ -117,11 +120,13 @@ TEST(SeriesTable, FillsWhereUsed) {
   table->common_only = 1;
   table->common_length = 5;
   fill_used(*table);
+  EXPECT_EQ(3, table->value_table.columns());
+  EXPECT_EQ(3, table->work_table.columns());
   for (int row = 1; row <= 12; ++row) {
-    for (int column = 1; column <= 4; ++column) {
+    for (int column = 1; column <= 3; ++column) {
       SCOPED_TRACE(std::to_string(row) + ", " + std::to_string(column));
-      const bool in_span = row <= 10 && column <= 3;
-      const bool in_period = row <= 5 && column <= 3;
+      const bool in_span = row <= 10;
+      const bool in_period = row <= 5;
       EXPECT_EQ(in_span ? missing_value : 1.0f,
                 table->value_table.at(row, column));
       EXPECT_EQ(in_period ? missing_value : 1.0f,
