@@ -172,9 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Collect general;
     io::Outcome general_outcome =
         format::write_with_format(general, 19, list, values, settings);
-    if (fast.text != general.text ||
+    // And F7.4's short way what the general F rule writes.
+    settings.fast_f74 = false;
+    Collect definition;
+    io::Outcome definition_outcome =
+        format::write_with_format(definition, 19, list, values, settings);
+    if (fast.text != general.text || general.text != definition.text ||
         fast_outcome.kind != general_outcome.kind ||
-        fast_outcome.message != general_outcome.message) {
+        general_outcome.kind != definition_outcome.kind ||
+        fast_outcome.message != general_outcome.message ||
+        general_outcome.message != definition_outcome.message) {
       __builtin_trap();
     }
   }

@@ -531,8 +531,8 @@ bool is_plain_f74(std::int32_t w, std::int32_t d, const Walk& walk) {
 // Fw.d at the end of out: F7.4 with no scale factor and no plus signs, the
 // one F field of the program's own statements, by its own short way.
 bool append_real_field(float value, const Descriptor& descriptor,
-                       const Walk& walk, std::string& out) {
-  if (is_plain_f74(descriptor.w, descriptor.d, walk)) {
+                       const Walk& walk, bool fast_f74, std::string& out) {
+  if (fast_f74 && is_plain_f74(descriptor.w, descriptor.d, walk)) {
     char field[7];
     if (put_f74(value, field)) {
       out.append(field, sizeof field);
@@ -549,8 +549,8 @@ bool append_real_field(float value, const Descriptor& descriptor,
 // character is written, and its moves are the blanks it starts with.
 class PlainPasses {
  public:
-  PlainPasses(const FormatList& list, const Walk& walk)
-      : list_(list), walk_(walk) {}
+  PlainPasses(const FormatList& list, const Walk& walk, bool fast_f74)
+      : list_(list), walk_(walk), fast_f74_(fast_f74) {}
 
   // Writes at most passes_left passes; returns how many. None when the
   // values ahead do not suit the fields, or the record would grow past its
@@ -622,7 +622,8 @@ class PlainPasses {
         list_.items[static_cast<std::size_t>(group.fields.front().item)];
     const std::int64_t offset = group.fields.front().offset;
     const std::int64_t stride = group.pass_length + group.tail_length;
-    const bool is_f74 = is_plain_f74(item.width, item.digits, walk_);
+    const bool is_f74 =
+        fast_f74_ && is_plain_f74(item.width, item.digits, walk_);
     char* start = room;
     for (std::int32_t pass = 0; pass < passes; ++pass, start += stride) {
       const Value& value = values[pass];
@@ -701,7 +702,7 @@ class PlainPasses {
   const Value* put_fields(const FormatItem& item, const Value* value,
                           char* field) {
     const Value* end = value + item.repeat;
-    if (item.kind == DataKind::fixed &&
+    if (item.kind == DataKind::fixed && fast_f74_ &&
         is_plain_f74(item.width, item.digits, walk_)) {
       for (; value < end; ++value, field += 7) {
         if (!put_f74(value->real, field)) {
@@ -739,13 +740,15 @@ class PlainPasses {
 
   const FormatList& list_;
   const Walk& walk_;
+  bool fast_f74_;
   std::string scratch_;
 };
 
 // Writes one value under its descriptor. False ends the statement.
 class FieldWriter {
  public:
-  FieldWriter(OutputSide& side, const Walk& walk) : side_(side), walk_(walk) {}
+  FieldWriter(OutputSide& side, const Walk& walk, bool fast_f74)
+      : side_(side), walk_(walk), fast_f74_(fast_f74) {}
 
   bool write(const Descriptor& descriptor, const Value& value) {
     field_.clear();
@@ -764,7 +767,8 @@ class FieldWriter {
         if (value.kind != ItemKind::real) {
           return mismatch();
         }
-        if (!append_real_field(value.real, descriptor, walk_, out)) {
+        if (!append_real_field(value.real, descriptor, walk_, fast_f74_,
+                               out)) {
           side_.fail(k_buffer_allocation);
           return false;
         }
@@ -809,6 +813,7 @@ class FieldWriter {
 
   OutputSide& side_;
   const Walk& walk_;
+  bool fast_f74_;
   std::string field_;
 };
 
@@ -857,8 +862,8 @@ io::Outcome write_with_format(RecordSink& sink, int unit,
                   settings.limits.max_record_length);
   Walk walk(list, side, false, settings.limits);
   side.set_walk(&walk);
-  FieldWriter writer(side, walk);
-  PlainPasses passes(list, walk);
+  FieldWriter writer(side, walk, settings.fast_f74);
+  PlainPasses passes(list, walk, settings.fast_f74);
   for (std::size_t next = 0; next < values.size();) {
     std::int32_t passes_left = 0;
     const PlainGroup* group =

@@ -26,6 +26,10 @@ struct Settings {
   // (2x,f7.4) of a year line, in a tight loop of its own. Off, every item
   // takes the general walk; the records are the same either way.
   bool fast_groups = true;
+  // F7.4 with no scale factor and no plus signs, the column file's field,
+  // takes a short way of its own; off, the general F rule writes it. The
+  // text is the same either way.
+  bool fast_f74 = true;
 };
 
 }  // namespace format

@@ -555,6 +555,12 @@ TEST(WriteWithFormat, PlainGroupsAsTheGeneralWalk) {
     EXPECT_EQ(write_records(c.format, c.values, general, settings), records);
     EXPECT_EQ(general.kind, fast.kind);
     EXPECT_EQ(general.message, fast.message);
+    // F7.4's short way off as well: the general F rule writes every field.
+    settings.fast_f74 = false;
+    io::Outcome definition;
+    EXPECT_EQ(write_records(c.format, c.values, definition, settings),
+              records);
+    EXPECT_EQ(definition.kind, fast.kind);
     if (*c.records != '\0') {
       EXPECT_EQ(c.records, records);
       EXPECT_TRUE(fast);
