@@ -127,12 +127,12 @@ def archive_file(name, rng, line_end="\n"):
                 i += take
                 line_year += take
                 take = 10
-archive_file(f"{work}/archive.rwl", random.Random(3))
-archive_file(f"{work}/archive_crlf.rwl", random.Random(3), "\r\n")
+archive_file(f"{work}/archive.raw", random.Random(3))
+archive_file(f"{work}/archive_crlf.raw", random.Random(3), "\r\n")
 os.makedirs(f"{work}/batch", exist_ok=True)
 rng = random.Random(2)
 for f in range(200):
-    archive_file(f"{work}/batch/f{f:03d}.rwl", rng)
+    archive_file(f"{work}/batch/f{f:03d}.raw", rng)
 with open(f"{work}/big1.dat", newline="") as lf, \
      open(f"{work}/big1_crlf.dat", "w", newline="") as crlf:
     crlf.write(lf.read().replace("\n", "\r\n"))
@@ -178,8 +178,8 @@ command_row() {
     "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
 }
 
-command_row "archive LF" 20 "$work/archive.rwl" "$work/archive.rwl"
-command_row "archive CR LF" 20 "$work/archive_crlf.rwl" "$work/archive_crlf.rwl"
+command_row "archive LF" 20 "$work/archive.raw" "$work/archive.raw"
+command_row "archive CR LF" 20 "$work/archive_crlf.raw" "$work/archive_crlf.raw"
 command_row "big1 CR LF" 1 "$work/big1_crlf.dat" "$work/big1_crlf.dat"
-command_row "batch of 200" 1 "$(echo "$work"/batch/*.rwl)" "$work"/batch/*.rwl
+command_row "batch of 200" 1 "$(echo "$work"/batch/*.raw)" "$work"/batch/*.raw
 echo "(batch of 200: seconds for all 200 files; per file, divide by 200)"

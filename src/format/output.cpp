@@ -767,8 +767,7 @@ class FieldWriter {
         if (value.kind != ItemKind::real) {
           return mismatch();
         }
-        if (!append_real_field(value.real, descriptor, walk_, fast_f74_,
-                               out)) {
+        if (!append_real_field(value.real, descriptor, walk_, fast_f74_, out)) {
           side_.fail(k_buffer_allocation);
           return false;
         }

@@ -7,22 +7,10 @@
 #include <iostream>
 
 #include "io/console_editor.h"
+#include "io/utf8_win32.h"
 
 namespace io {
 namespace {
-
-std::string to_utf8(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                         static_cast<int>(text.size()), nullptr,
-                                         0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size, nullptr, nullptr);
-  return result;
-}
 
 class WindowsConsole final : public ConsoleEditor {
  public:

@@ -5,23 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "io/utf8_win32.h"
 #include "reformat/system.h"
 
 namespace reformat {
 namespace {
-
-std::string to_utf8(std::wstring_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                         static_cast<int>(text.size()), nullptr,
-                                         0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size, nullptr, nullptr);
-  return result;
-}
 
 // The names that a pattern with * or ? in its last component matches, in
 // the order of their names without case, with the pattern's folder in
@@ -71,10 +59,10 @@ std::vector<std::string> command_line_arguments(int, char*[]) {
   for (int i = 1; i < count; ++i) {
     const std::vector<std::wstring> names = matches(wide[i]);
     if (names.empty()) {
-      arguments.push_back(to_utf8(wide[i]));
+      arguments.push_back(io::to_utf8(wide[i]));
     }
     for (const std::wstring& name : names) {
-      arguments.push_back(to_utf8(name));
+      arguments.push_back(io::to_utf8(name));
     }
   }
   ::LocalFree(wide);

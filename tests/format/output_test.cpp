@@ -558,8 +558,7 @@ TEST(WriteWithFormat, PlainGroupsAsTheGeneralWalk) {
     // F7.4's short way off as well: the general F rule writes every field.
     settings.fast_f74 = false;
     io::Outcome definition;
-    EXPECT_EQ(write_records(c.format, c.values, definition, settings),
-              records);
+    EXPECT_EQ(write_records(c.format, c.values, definition, settings), records);
     EXPECT_EQ(definition.kind, fast.kind);
     if (*c.records != '\0') {
       EXPECT_EQ(c.records, records);

@@ -21,9 +21,9 @@ cp "$source/examples/site1.dat" "$scratch/run/example.dat"
 cp "$cases/series_after_2000/in/late.dat" "$cases/series_1000/in/many.dat" \
   "$cases/compact_read_fails_part_way/in/part.dat" \
   "$cases/common_period_and_plotting/in/site1.dat" \
-  "$source/tests/programs/check/files/findings.rwl" "$scratch/run/"
+  "$source/tests/programs/check/files/findings.raw" "$scratch/run/"
 cd "$scratch/run" || exit 1
-if ! "$program" --csv ./*.dat ./*.rwl >../console 2>../errors; then
+if ! "$program" --csv ./*.dat ./*.raw >../console 2>../errors; then
   echo "the run failed:" >&2
   cat ../errors >&2
   exit 1

@@ -14,15 +14,15 @@ string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/run/sub)
 set(name "Växjö data")
-configure_file(${SITE} "${SCRATCH}/run/${name}.rwl" COPYONLY)
-configure_file(${SITE} "${SCRATCH}/run/sub/b.rwl" COPYONLY)
-configure_file(${SITE} "${SCRATCH}/run/sub/c.rwl" COPYONLY)
+configure_file(${SITE} "${SCRATCH}/run/${name}.raw" COPYONLY)
+configure_file(${SITE} "${SCRATCH}/run/sub/b.raw" COPYONLY)
+configure_file(${SITE} "${SCRATCH}/run/sub/c.raw" COPYONLY)
 # Wine's drive Z: is the root of the file system.
 string(REPLACE "/" "\\" windows_scratch "Z:${SCRATCH}")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${emulator} ${PROGRAM} --csv
-          "${windows_scratch}\\run\\${name}.rwl" "sub\\*.rwl"
+          "${windows_scratch}\\run\\${name}.raw" "sub\\*.raw"
   WORKING_DIRECTORY ${SCRATCH}/run
   OUTPUT_FILE ${SCRATCH}/out
   ERROR_VARIABLE errors
@@ -39,7 +39,7 @@ set(failures "")
 if(NOT status EQUAL 0)
   string(APPEND failures "  status ${status}, errors: ${errors}\n")
 endif()
-set(expected "${windows_scratch}\\run\\${name}.rwl: 4 series, 1948 to 1954; wrote ${windows_scratch}\\run\\${name}_col, ${windows_scratch}\\run\\${name}.csv\nsub\\b.rwl: 4 series, 1948 to 1954; wrote sub\\b_col, sub\\b.csv\nsub\\c.rwl: 4 series, 1948 to 1954; wrote sub\\c_col, sub\\c.csv\n")
+set(expected "${windows_scratch}\\run\\${name}.raw: 4 series, 1948 to 1954; wrote ${windows_scratch}\\run\\${name}_col, ${windows_scratch}\\run\\${name}.csv\nsub\\b.raw: 4 series, 1948 to 1954; wrote sub\\b_col, sub\\b.csv\nsub\\c.raw: 4 series, 1948 to 1954; wrote sub\\c_col, sub\\c.csv\n")
 if(NOT crlf_count EQUAL 3)
   string(APPEND failures "  ${crlf_count} CR LF line ends, not 3\n")
 endif()

@@ -91,13 +91,13 @@ TEST_F(RunFilesTest, OneLineForEachFile) {
 // An output that would land on an input of the command, or on an output of
 // a file before, refuses the later file; nothing of it is written.
 TEST_F(RunFilesTest, OutputsNeverLandOnInputsOrEachOther) {
-  put(dir_ / "a.rwl", k_site1);
+  put(dir_ / "a.raw", k_site1);
   put(dir_ / "a.txt", lines({data_line("OTHER", 1950, {1, 999})}));
   put(dir_ / "a.csv", k_site1);
   fs::create_directories(dir_ / "sub");
-  EXPECT_EQ(1, run_in_dir({"a.rwl", "sub/../a.txt"}));
+  EXPECT_EQ(1, run_in_dir({"a.raw", "sub/../a.txt"}));
   EXPECT_EQ(
-      "sub/../a.txt: its output sub/../a_tab is an output of a.rwl too; "
+      "sub/../a.txt: its output sub/../a_tab is an output of a.raw too; "
       "nothing is written\n",
       err_.str());
   EXPECT_NE(std::string::npos, slurp(dir_ / "a_tab").find("SITE0101"));
@@ -109,9 +109,9 @@ TEST_F(RunFilesTest, OutputsNeverLandOnInputsOrEachOther) {
       err_.str());
   EXPECT_EQ(k_site1, slurp(dir_ / "a.csv"));
 
-  EXPECT_EQ(1, run_in_dir({"a.rwl", "a_tab"}));
+  EXPECT_EQ(1, run_in_dir({"a.raw", "a_tab"}));
   EXPECT_EQ(
-      "a.rwl: its output a_tab is an input of this command; nothing is "
+      "a.raw: its output a_tab is an input of this command; nothing is "
       "written\n",
       err_.str().substr(0, err_.str().find('\n') + 1));
 }
