@@ -55,18 +55,22 @@ PY
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# Seconds of one run of a command started directly by this shell, in $work,
-# with the standard input given. Called as $(seconds_of ...), so the change
-# of folder stays in that subshell.
-seconds_of() {
-  local input=$1
-  shift
+# Seconds of one of REPEATS runs in a row of a command started directly by
+# this shell, in $work, with the standard input given: a run of a few
+# milliseconds is timed as many runs together. Called as $(...), so the
+# change of folder stays in that subshell.
+repeated_seconds_of() {
+  local repeats=$1 input=$2
+  shift 2
   rm -f "$work"/*_bar
   cd "$work"
   local TIMEFORMAT=%R
-  { time "$@" <"$input" >/dev/null 2>&1; } 2>"$work/seconds"
-  cat "$work/seconds"
+  { time for ((i = 0; i < repeats; ++i)); do "$@" <"$input" >/dev/null 2>&1; done; } \
+    2>"$work/seconds"
+  echo "$(cat "$work/seconds") / $repeats" | bc -l
 }
+
+seconds_of() { repeated_seconds_of 1 "$@"; }
 
 peak_kb() {
   rm -f "$work"/*_bar
@@ -138,19 +142,6 @@ with open(f"{work}/big1.dat", newline="") as lf, \
     crlf.write(lf.read().replace("\n", "\r\n"))
 PY
 
-# Seconds of one of REPEATS runs in a row of a command started directly by
-# this shell: a run of a few milliseconds is timed as many runs together.
-repeated_seconds_of() {
-  local repeats=$1
-  shift
-  rm -f "$work"/*_bar
-  cd "$work"
-  local TIMEFORMAT=%R
-  { time for ((i = 0; i < repeats; ++i)); do "$@" </dev/null >/dev/null 2>&1; done; } \
-    2>"$work/seconds"
-  echo "$(cat "$work/seconds") / $repeats" | bc -l
-}
-
 # One workload given as a command line: medians of ROUNDS runs of the
 # program and of its floor (reading every input twice), the peak memory and
 # the instructions of one run.
@@ -159,9 +150,9 @@ command_row() {
   shift 3
   local runs=() floors=()
   for _ in $(seq "$rounds"); do
-    runs+=("$(repeated_seconds_of "$repeats" "$program" "$@")")
+    runs+=("$(repeated_seconds_of "$repeats" /dev/null "$program" "$@")")
     # shellcheck disable=SC2086
-    floors+=("$(repeated_seconds_of "$repeats" "$work/floor" --read-twice $files)")
+    floors+=("$(repeated_seconds_of "$repeats" /dev/null "$work/floor" --read-twice $files)")
   done
   local t_run t_floor kb count
   t_run=$(printf '%s\n' "${runs[@]}" | median)
