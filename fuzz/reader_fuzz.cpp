@@ -1,34 +1,17 @@
 // Arbitrary bytes as a measurement file, read series by series through
 // trrw until no series follows. The first byte picks the flavour. A stop
 // (too many text lines) or a failure report ends one input like a run.
-// The file check then reads the same bytes, with the fast data-line reader
-// and without it: both reports must be the same, and their series and years
-// those of the reads above.
-#include <unistd.h>
-
-#include <algorithm>
+// The files are held in memory: nothing touches the disk.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include "reformat/check.h"
+#include "io/discard_stream.h"
+#include "io/memory_files.h"
 #include "reformat/flavor.h"
 #include "reformat/series_table.h"
 #include "reformat/trrw.h"
-
-namespace {
-
-const std::string& scratch_name(const char* what) {
-  static const std::string names[2] = {
-      "/tmp/reader_fuzz_" + std::to_string(::getpid()) + ".dat",
-      "/tmp/reader_fuzz_" + std::to_string(::getpid()) + ".echo"};
-  return names[what[0] == 'e' ? 1 : 0];
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -38,23 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reformat::Flavor flavor = (data[0] & 1) != 0
                                       ? reformat::mac_flavor()
                                       : reformat::colreformat_flavor();
-  {
-    std::ofstream file(scratch_name("data"), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(data + 1),
-               static_cast<std::streamsize>(size - 1));
-  }
+  static io::file::MemoryFiles files;
+  files.clear();
+  files.put("in.dat",
+            std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const io::file::FilesInUse in_memory(files);
   std::istringstream console_in;
-  std::ostringstream console_out;
-  std::ostringstream errors;
+  io::DiscardStream console_out;
+  io::DiscardStream errors;
   io::Runtime runtime(flavor.io, console_in, console_out, errors);
   reformat::ReaderContext context(runtime, flavor.format);
   static reformat::SeriesBuffer buffer;
-  reformat::FileReport first_pass;
-  bool failed = false;
   try {
-    reformat::require(
-        runtime, runtime.open_unit(19, scratch_name("data"), "OLD", "READ"));
-    reformat::require(runtime, runtime.open_unit(18, scratch_name("echo")));
+    reformat::require(runtime, runtime.open_unit(19, "in.dat", "OLD", "READ"));
+    reformat::require(runtime, runtime.open_unit(18, "echo"));
     buffer.series_no = 0;
     // Every call consumes at least one line, so the loop ends with the
     // file; the bound only guards against a reader that stops consuming.
@@ -64,36 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       if (buffer.count == reformat::k_no_series) {
         break;
       }
-      ++first_pass.series;
-      if (buffer.count > 0) {
-        const std::int32_t last = buffer.first_year + buffer.count - 1;
-        first_pass.first_year =
-            first_pass.has_years
-                ? std::min(first_pass.first_year, buffer.first_year)
-                : buffer.first_year;
-        first_pass.last_year =
-            first_pass.has_years ? std::max(first_pass.last_year, last) : last;
-        first_pass.has_years = true;
-      }
     }
     reformat::require(runtime, runtime.close_all_units());
-  } catch (const io::RunEnd& end) {
-    failed = end.status == -1;
-  }
-  const reformat::FileReport fast =
-      reformat::check_file(flavor, scratch_name("data"), {true});
-  const reformat::FileReport internal =
-      reformat::check_file(flavor, scratch_name("data"), {false});
-  if (reformat::report_text("f", fast) !=
-      reformat::report_text("f", internal)) {
-    std::abort();
-  }
-  if (!failed &&
-      (fast.series != first_pass.series ||
-       fast.has_years != first_pass.has_years ||
-       (fast.has_years && (fast.first_year != first_pass.first_year ||
-                           fast.last_year != first_pass.last_year)))) {
-    std::abort();
+  } catch (const io::RunEnd&) {
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "io/file.h"
+#include "io/system_files.h"
 
 namespace io::file {
 namespace {
@@ -23,7 +23,7 @@ auto retry_interrupted(Call call) {
 
 }  // namespace
 
-int open(const std::string& name, const OpenRequest& request) {
+int SystemFiles::open(const std::string& name, const OpenRequest& request) {
   int flags = (request.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (request.create) {
     flags |= O_CREAT | O_EXCL;
@@ -33,14 +33,14 @@ int open(const std::string& name, const OpenRequest& request) {
   });
 }
 
-int close(int fd) { return ::close(fd); }
+int SystemFiles::close(int fd) { return ::close(fd); }
 
-bool name_exists(const std::string& name) {
+bool SystemFiles::name_exists(const std::string& name) {
   struct stat info {};
   return ::stat(name.c_str(), &info) == 0;
 }
 
-bool folder_missing(const std::string& name) {
+bool SystemFiles::folder_missing(const std::string& name) {
   const auto slash = name.find_last_of('/');
   if (slash == std::string::npos || slash == 0) {
     return false;
@@ -50,7 +50,7 @@ bool folder_missing(const std::string& name) {
          !S_ISDIR(info.st_mode);
 }
 
-bool kind_of(int fd, Kind& kind) {
+bool SystemFiles::kind_of(int fd, Kind& kind) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     return false;
@@ -61,29 +61,32 @@ bool kind_of(int fd, Kind& kind) {
   return true;
 }
 
-std::int64_t read(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+std::int64_t SystemFiles::read(int fd, char* buffer, std::size_t size,
+                               std::int64_t offset) {
   return retry_interrupted([&]() -> std::int64_t {
     return offset < 0 ? ::read(fd, buffer, size)
                       : ::pread(fd, buffer, size, static_cast<off_t>(offset));
   });
 }
 
-std::int64_t write(int fd, const char* buffer, std::size_t size,
-                   std::int64_t offset) {
+std::int64_t SystemFiles::write(int fd, const char* buffer, std::size_t size,
+                                std::int64_t offset) {
   return retry_interrupted([&]() -> std::int64_t {
     return offset < 0 ? ::write(fd, buffer, size)
                       : ::pwrite(fd, buffer, size, static_cast<off_t>(offset));
   });
 }
 
-int seek_to_start(int fd) { return ::lseek(fd, 0, SEEK_SET) < 0 ? -1 : 0; }
+int SystemFiles::seek_to_start(int fd) {
+  return ::lseek(fd, 0, SEEK_SET) < 0 ? -1 : 0;
+}
 
-int cut(int fd, std::int64_t length) {
+int SystemFiles::cut(int fd, std::int64_t length) {
   return retry_interrupted(
       [&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
 }
 
-int set_permissions(int fd, unsigned bits) {
+int SystemFiles::set_permissions(int fd, unsigned bits) {
   return ::fchmod(fd, static_cast<mode_t>(bits));
 }
 
@@ -94,11 +97,16 @@ std::size_t folder_length(const std::string& name) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string identity(const std::string& name) {
+std::string SystemFiles::identity(const std::string& name) {
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(
       std::filesystem::absolute(name, error), error);
   return error ? name : resolved.string();
+}
+
+Files& system_files() {
+  static SystemFiles files;
+  return files;
 }
 
 }  // namespace io::file

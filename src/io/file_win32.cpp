@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "io/file.h"
+#include "io/system_files.h"
 
 namespace io::file {
 namespace {
@@ -48,7 +48,7 @@ std::wstring wide_name(const std::string& name) {
 
 // Binary mode: no byte of a file is translated. A file held open by another
 // program, or a folder given as a name, fails with EACCES.
-int open(const std::string& name, const OpenRequest& request) {
+int SystemFiles::open(const std::string& name, const OpenRequest& request) {
   int flags =
       (request.read_only ? _O_RDONLY : _O_RDWR) | _O_BINARY | _O_NOINHERIT;
   if (request.create) {
@@ -64,16 +64,16 @@ int open(const std::string& name, const OpenRequest& request) {
   return fd;
 }
 
-int close(int fd) { return ::_close(fd); }
+int SystemFiles::close(int fd) { return ::_close(fd); }
 
-bool name_exists(const std::string& name) {
+bool SystemFiles::name_exists(const std::string& name) {
   struct _stat64 info {};
   return ::_wstat64(wide_name(name).c_str(), &info) == 0;
 }
 
 // Both "\" and "/" separate folders; "C:\name" and "\name" stand in a folder
 // that exists.
-bool folder_missing(const std::string& name) {
+bool SystemFiles::folder_missing(const std::string& name) {
   const auto slash = name.find_last_of("\\/");
   if (slash == std::string::npos || slash == 0 ||
       (slash == 2 && name[1] == ':')) {
@@ -84,7 +84,7 @@ bool folder_missing(const std::string& name) {
          (info.st_mode & _S_IFMT) != _S_IFDIR;
 }
 
-bool kind_of(int fd, Kind& kind) {
+bool SystemFiles::kind_of(int fd, Kind& kind) {
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0) {
     return false;
@@ -95,7 +95,8 @@ bool kind_of(int fd, Kind& kind) {
   return true;
 }
 
-std::int64_t read(int fd, char* buffer, std::size_t size, std::int64_t offset) {
+std::int64_t SystemFiles::read(int fd, char* buffer, std::size_t size,
+                               std::int64_t offset) {
   if (!move_to(fd, offset)) {
     return -1;
   }
@@ -103,8 +104,8 @@ std::int64_t read(int fd, char* buffer, std::size_t size, std::int64_t offset) {
                  static_cast<unsigned>(std::min(size, k_largest_call)));
 }
 
-std::int64_t write(int fd, const char* buffer, std::size_t size,
-                   std::int64_t offset) {
+std::int64_t SystemFiles::write(int fd, const char* buffer, std::size_t size,
+                                std::int64_t offset) {
   if (!move_to(fd, offset)) {
     return -1;
   }
@@ -112,9 +113,11 @@ std::int64_t write(int fd, const char* buffer, std::size_t size,
                   static_cast<unsigned>(std::min(size, k_largest_call)));
 }
 
-int seek_to_start(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) < 0 ? -1 : 0; }
+int SystemFiles::seek_to_start(int fd) {
+  return ::_lseeki64(fd, 0, SEEK_SET) < 0 ? -1 : 0;
+}
 
-int cut(int fd, std::int64_t length) {
+int SystemFiles::cut(int fd, std::int64_t length) {
   const errno_t error = ::_chsize_s(fd, length);
   if (error != 0) {
     errno = error;
@@ -124,7 +127,7 @@ int cut(int fd, std::int64_t length) {
 }
 
 // Windows files carry no permission bits.
-int set_permissions(int, unsigned) { return 0; }
+int SystemFiles::set_permissions(int, unsigned) { return 0; }
 
 void use_binary_standard_output() {
   std::fflush(stdout);
@@ -142,7 +145,7 @@ std::size_t folder_length(const std::string& name) {
   return name.size() >= 2 && name[1] == ':' ? 2 : 0;
 }
 
-std::string identity(const std::string& name) {
+std::string SystemFiles::identity(const std::string& name) {
   std::error_code error;
   const std::filesystem::path given(wide_name(name));
   std::wstring resolved = std::filesystem::weakly_canonical(
@@ -154,6 +157,11 @@ std::string identity(const std::string& name) {
   ::CharLowerBuffW(resolved.data(), static_cast<DWORD>(resolved.size()));
   const std::u8string text = std::filesystem::path(resolved).u8string();
   return std::string(text.begin(), text.end());
+}
+
+Files& system_files() {
+  static SystemFiles files;
+  return files;
 }
 
 }  // namespace io::file

@@ -125,6 +125,30 @@ void append_record_text(std::string& out, std::string_view record,
 
 }  // namespace
 
+// Storage for the input that a unit holds: it grows, keeping the bytes it
+// holds, and what it has not held yet is never cleared, so that a unit
+// that reads a small file costs no more than the file.
+class InputBlock {
+ public:
+  char* data() { return bytes_.get(); }
+  // At least size bytes, the first kept of them as they were.
+  void reserve(std::size_t size, std::size_t kept) {
+    if (size <= capacity_) {
+      return;
+    }
+    std::unique_ptr<char[]> grown(new char[size]);
+    if (kept > 0) {
+      std::memcpy(grown.get(), bytes_.get(), kept);
+    }
+    bytes_ = std::move(grown);
+    capacity_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
 // One connected file. Its position is a byte offset in the file; input is
 // held in one block, output is held until a block fills or the unit is
 // closed, rewound or stepped back. A regular file is read and written at
@@ -176,7 +200,7 @@ class Unit {
   // Input held: the first input_size_ bytes of input_, the bytes of the file
   // from input_offset_ on. input_ only grows, so that a block is read into
   // storage that is not cleared first.
-  std::vector<char> input_;
+  InputBlock input_;
   std::size_t input_size_ = 0;
   std::size_t input_used_ = 0;
   std::int64_t input_offset_ = 0;
@@ -212,9 +236,7 @@ bool Unit::fill_input(int& error) {
   input_size_ -= input_used_;
   input_offset_ += static_cast<std::int64_t>(input_used_);
   input_used_ = 0;
-  if (input_.size() < input_size_ + k_block_size) {
-    input_.resize(input_size_ + k_block_size);
-  }
+  input_.reserve(input_size_ + k_block_size, input_size_);
   const std::int64_t got = file::read(fd_, input_.data() + input_size_,
                                       k_block_size, file_offset(next));
   if (got <= 0) {

@@ -375,8 +375,13 @@ std::string_view severity_word(Severity severity) {
 
 }  // namespace
 
-FileReport check_file(const Flavor& flavor, const std::string& path,
-                      const CheckOptions& options) {
+FileChecker::FileChecker(const Flavor& flavor, const CheckOptions& options)
+    : flavor_(flavor), options_(options) {}
+
+FileChecker::~FileChecker() = default;
+
+FileReport FileChecker::check(const std::string& path) {
+  const Flavor& flavor = flavor_;
   FileReport report;
   io::Settings settings = io::with_environment(flavor.io);
   settings.wait_after_failure = false;
@@ -386,7 +391,7 @@ FileReport check_file(const Flavor& flavor, const std::string& path,
   std::istringstream no_answers;
   io::Runtime runtime(settings, no_answers, console, errors);
   ReaderContext context(runtime, flavor.format);
-  context.fast_data_lines = options.fast_data_lines;
+  context.fast_data_lines = options_.fast_data_lines;
   Checker checker(report);
   context.observer = &checker;
   const auto unreadable = [&](const io::Outcome& outcome) {
@@ -394,22 +399,25 @@ FileReport check_file(const Flavor& flavor, const std::string& path,
     report.unreadable = io::failure_text(outcome, settings.system_texts);
     return report;
   };
-  std::unique_ptr<SeriesBuffer> buffer;
   try {
-    buffer = std::make_unique<SeriesBuffer>();
+    if (!buffer_) {
+      buffer_ = std::make_unique<SeriesBuffer>();
+    }
     if (io::Outcome opened =
             runtime.open_unit(k_input_unit, path, "OLD", "READ");
         !opened) {
       return unreadable(opened);
     }
+    SeriesBuffer& buffer = *buffer_;
+    buffer.series_no = 0;
     for (;;) {
       checker.start_call();
-      trrw(context, buffer->id, buffer->first_year, buffer->count,
-           buffer->values, buffer->series_no, k_input_unit, 0, "mr");
-      if (buffer->count == k_no_series) {
+      trrw(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
+           buffer.series_no, k_input_unit, 0, "mr");
+      if (buffer.count == k_no_series) {
         break;
       }
-      checker.series_returned(*buffer);
+      checker.series_returned(buffer);
     }
     checker.file_read(runtime.read_facts(k_input_unit));
     require(runtime, runtime.close_unit(k_input_unit));
@@ -422,8 +430,13 @@ FileReport check_file(const Flavor& flavor, const std::string& path,
     return unreadable(io::Outcome::failure(io::k_buffer_allocation_failed,
                                            "READ", k_input_unit));
   }
-  checker.finish(*buffer);
+  checker.finish(*buffer_);
   return report;
+}
+
+FileReport check_file(const Flavor& flavor, const std::string& path,
+                      const CheckOptions& options) {
+  return FileChecker(flavor, options).check(path);
 }
 
 std::string report_text(std::string_view name, const FileReport& report) {
@@ -480,8 +493,9 @@ int check_files(const Flavor& flavor, std::span<const std::string> paths,
   const std::string_view line_end =
       flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
   int status = 0;
+  FileChecker checker(flavor, options);
   for (const std::string& path : paths) {
-    const FileReport report = check_file(flavor, path, options);
+    const FileReport report = checker.check(path);
     status = std::max(status, check_status(report));
     const std::string report_lines = report_text(path, report);
     std::string_view text = report_lines;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,24 @@ struct FileReport {
   std::int32_t first_year = 0;
   std::int32_t last_year = 0;
   std::vector<Finding> findings;  // in line order, the file's own first
+};
+
+struct SeriesBuffer;
+
+// Checks one file after another, with one series buffer for them all.
+class FileChecker {
+ public:
+  explicit FileChecker(const Flavor& flavor, const CheckOptions& options = {});
+  ~FileChecker();
+  FileChecker(const FileChecker&) = delete;
+  FileChecker& operator=(const FileChecker&) = delete;
+
+  FileReport check(const std::string& path);
+
+ private:
+  Flavor flavor_;
+  CheckOptions options_;
+  std::unique_ptr<SeriesBuffer> buffer_;
 };
 
 FileReport check_file(const Flavor& flavor, const std::string& path,
