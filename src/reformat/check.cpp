@@ -376,7 +376,9 @@ std::string_view severity_word(Severity severity) {
 }  // namespace
 
 FileChecker::FileChecker(const Flavor& flavor, const CheckOptions& options)
-    : flavor_(flavor), options_(options) {}
+    : flavor_(flavor), options_(options) {
+  flavor_.format.fast_data_lines = options.fast_data_lines;
+}
 
 FileChecker::~FileChecker() = default;
 
@@ -391,7 +393,6 @@ FileReport FileChecker::check(const std::string& path) {
   std::istringstream no_answers;
   io::Runtime runtime(settings, no_answers, console, errors);
   ReaderContext context(runtime, flavor.format);
-  context.fast_data_lines = options_.fast_data_lines;
   Checker checker(report);
   context.observer = &checker;
   const auto unreadable = [&](const io::Outcome& outcome) {

@@ -128,12 +128,12 @@ void load_and_write(ReaderContext& context, SeriesTable& table) {
     require(runtime, runtime.close_unit(k_common_unit));
   }
   if (table.plotting == 0) {
-    write_column_file(runtime, table);
+    write_column_file(runtime, table, context.format);
     if (table.csv) {
       write_csv_file(runtime, table, table.value_table);
     }
   } else {
-    write_plotting_files(runtime, table);
+    write_plotting_files(runtime, table, context.format);
   }
 }
 

@@ -86,20 +86,22 @@ void write_common_file(ReaderContext& context, SeriesTable& table) {
   }
 }
 
-void write_heading(io::Runtime& runtime, int unit, const SeriesTable& table) {
+void write_heading(io::Runtime& runtime, int unit, const SeriesTable& table,
+                   const format::Settings& settings) {
   std::vector<format::Value> ids;
   ids.reserve(static_cast<std::size_t>(stored_series(table)));
   for (int k = 1; k <= stored_series(table); ++k) {
     const SeriesId& id = table.series_ids[static_cast<std::size_t>(k - 1)];
     ids.push_back(format::text_value(std::string_view(id.data(), id.size())));
   }
-  require(runtime,
-          format::write_formatted(runtime, unit, k_heading_format, ids));
+  require(runtime, format::write_formatted(runtime, unit, k_heading_format, ids,
+                                           settings));
 }
 
 void write_year_lines(io::Runtime& runtime, int unit, const SeriesTable& table,
                       const Table& source,
-                      std::vector<format::Value>& row_values) {
+                      std::vector<format::Value>& row_values,
+                      const format::Settings& settings) {
   const int columns = stored_series(table);
   row_values.assign(static_cast<std::size_t>(columns) + 1,
                     format::real_value(0.0f));
@@ -110,16 +112,17 @@ void write_year_lines(io::Runtime& runtime, int unit, const SeriesTable& table,
     for (int k = 0; k < columns; ++k) {
       row_values[static_cast<std::size_t>(k) + 1].real = cells[k];
     }
-    require(runtime,
-            format::write_formatted(runtime, unit, k_year_format, row_values));
+    require(runtime, format::write_formatted(runtime, unit, k_year_format,
+                                             row_values, settings));
   }
 }
 
-void write_column_file(io::Runtime& runtime, SeriesTable& table) {
+void write_column_file(io::Runtime& runtime, SeriesTable& table,
+                       const format::Settings& settings) {
   std::vector<format::Value> row_values;
-  write_heading(runtime, k_column_unit, table);
-  write_year_lines(runtime, k_column_unit, table, table.value_table,
-                   row_values);
+  write_heading(runtime, k_column_unit, table, settings);
+  write_year_lines(runtime, k_column_unit, table, table.value_table, row_values,
+                   settings);
 }
 
 namespace {
@@ -174,17 +177,19 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
   require(runtime, runtime.close_unit(k_csv_unit));
 }
 
-void write_plotting_files(io::Runtime& runtime, SeriesTable& table) {
+void write_plotting_files(io::Runtime& runtime, SeriesTable& table,
+                          const format::Settings& settings) {
   add_offsets(table);
-  write_column_file(runtime, table);
+  write_column_file(runtime, table, settings);
   if (table.csv) {
     write_csv_file(runtime, table, table.work_table);
   }
   require(runtime, runtime.open_unit(k_bar_unit, table.bar_name, "NEW"));
-  write_heading(runtime, k_bar_unit, table);
+  write_heading(runtime, k_bar_unit, table, settings);
   make_bar_levels(table);
   std::vector<format::Value> row_values;
-  write_year_lines(runtime, k_bar_unit, table, table.work_table, row_values);
+  write_year_lines(runtime, k_bar_unit, table, table.work_table, row_values,
+                   settings);
   require(runtime, runtime.close_unit(k_bar_unit));
 }
 

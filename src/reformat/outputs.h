@@ -15,13 +15,18 @@ namespace reformat {
 void write_common_file(ReaderContext& context, SeriesTable& table);
 
 // The heading line and one line per year of `source` (value_table or
-// work_table) to `unit`. `row_values` is reused from row to row.
-void write_heading(io::Runtime& runtime, int unit, const SeriesTable& table);
+// work_table) to `unit`. `row_values` is reused from row to row. The
+// settings choose the short ways of the writes; the lines are the same
+// either way.
+void write_heading(io::Runtime& runtime, int unit, const SeriesTable& table,
+                   const format::Settings& settings);
 void write_year_lines(io::Runtime& runtime, int unit, const SeriesTable& table,
                       const Table& source,
-                      std::vector<format::Value>& row_values);
+                      std::vector<format::Value>& row_values,
+                      const format::Settings& settings);
 
-void write_column_file(io::Runtime& runtime, SeriesTable& table);
+void write_column_file(io::Runtime& runtime, SeriesTable& table,
+                       const format::Settings& settings);
 
 // The series as read, from `source` (value_table, or work_table once the
 // plotting offsets are in value_table), to NAME.csv on unit 22: a heading
@@ -34,6 +39,7 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
 // Adds the stacking offsets, writes the column file (and the CSV file, when
 // asked), and writes the bar file (opened "NEW" on unit 20) from the bar
 // levels.
-void write_plotting_files(io::Runtime& runtime, SeriesTable& table);
+void write_plotting_files(io::Runtime& runtime, SeriesTable& table,
+                          const format::Settings& settings);
 
 }  // namespace reformat

@@ -27,10 +27,7 @@ struct ReaderContext {
   const format::Settings& format;
   std::string record;  // a record that needs more than a copy to read
   std::vector<format::Item> value_items;  // datar's items, grown on demand
-  float dropped_value = 0.0f;  // where values past the array's end go
-  // Off, every data line takes the internal read; the values are the same
-  // either way.
-  bool fast_data_lines = true;
+  float dropped_value = 0.0f;        // where values past the array's end go
   ReadObserver* observer = nullptr;  // hears what the readers meet
 };
 

@@ -134,11 +134,12 @@ void SeriesPlacer::place(SeriesTable& table, int column,
   if (from > to) {
     return;
   }
-  if (values_.empty()) {
-    values_.resize(static_cast<std::size_t>(k_block) * k_table_rows);
+  if (!values_) {
+    // Only what is staged is ever read: the storage is not cleared.
+    values_.reset(new float[static_cast<std::size_t>(k_block) * k_table_rows]);
   }
   float* staged =
-      values_.data() + static_cast<std::size_t>(staged_count_) * k_table_rows;
+      values_.get() + static_cast<std::size_t>(staged_count_) * k_table_rows;
   std::copy(series.values.begin() + (from - 1), series.values.begin() + to,
             staged);
   staged_[static_cast<std::size_t>(staged_count_)] =
@@ -169,7 +170,7 @@ void SeriesPlacer::flush(SeriesTable& table) {
   for (int s = 0; s < staged_count_; ++s) {
     const Staged& series = staged_[static_cast<std::size_t>(s)];
     sources[static_cast<std::size_t>(s)] =
-        values_.data() + static_cast<std::size_t>(s) * k_table_rows;
+        values_.get() + static_cast<std::size_t>(s) * k_table_rows;
     columns[static_cast<std::size_t>(s)] =
         static_cast<std::size_t>(series.column - 1);
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,7 @@ class SeriesPlacer {
   };
   std::array<Staged, k_block> staged_{};
   int staged_count_ = 0;
-  std::vector<float> values_;  // k_block runs of k_table_rows values
+  std::unique_ptr<float[]> values_;  // k_block runs of k_table_rows values
 };
 
 // Row of `year` in a table that starts at table_first_year.

@@ -17,7 +17,7 @@ constexpr std::int32_t k_end_thousandths = -9999;
 // A line that does not read so is a text line.
 bool read_measurement_line(const ReaderContext& context, const LineBuffer& line,
                            MeasurementLine& out) {
-  return (context.fast_data_lines && read_plain_line(line, out)) ||
+  return (context.format.fast_data_lines && read_plain_line(line, out)) ||
          read_line_internally(line, out, context.format);
 }
 
@@ -204,7 +204,8 @@ void write_series(ReaderContext& context, const SeriesId& id,
             format::write_formatted(
                 context.runtime, data_unit, k_measurement_write,
                 std::span<const format::Value>(
-                    line.data(), static_cast<std::size_t>(used + 2))));
+                    line.data(), static_cast<std::size_t>(used + 2)),
+                context.format));
     line_year += used;
     value_fields = 10;
   }
