@@ -132,8 +132,7 @@ class Checker final : public ReadObserver {
   std::int32_t table_last_year_ = k_span_last_start;
 };
 
-void Checker::text_line(long line, const LineBuffer& text, int text_lines) {
-  (void)text;
+void Checker::text_line(long line, const LineBuffer&, int text_lines) {
   if (text_lines > k_most_text_lines) {
     add(line, Severity::error, "too-many-text-lines",
         "the " + std::to_string(text_lines) + "th text line since " +

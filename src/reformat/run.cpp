@@ -99,10 +99,8 @@ void set_answers(const RunOptions& options, SeriesTable& table) {
       dot == std::string::npos ? table.input_name.size() : dot);
   table.common_first = options.period ? options.period->first : 0;
   table.common_last = options.period ? options.period->last : 0;
-  table.common_length = table.common_last - table.common_first + 1;
-  if (!options.period) {
-    table.common_length = 0;
-  }
+  table.common_length =
+      options.period ? table.common_last - table.common_first + 1 : 0;
   table.scale = options.scale.value_or(0);
   table.offset = 0;
   table.has_values = false;
