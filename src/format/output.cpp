@@ -368,7 +368,9 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
     return true;
   }
   if (e >= 1) {
-    if (minimal && e > io::k_longest_record) {
+    // The whole field counts, its sign, point and decimals too.
+    if (minimal &&
+        std::int64_t{has_sign} + e + 1 + d > io::k_longest_record) {
       return false;
     }
     FixedText text{has_sign + e + 1 + d, false, false};

@@ -458,6 +458,9 @@ TEST(FixedField, HugeScaleFactor) {
   std::string out = "x";
   EXPECT_FALSE(append_fixed_field(1.5f, 0, 2, 2147483647, true, false, out));
   EXPECT_EQ("x", out);
+  // Digits before the point within the bound, the field past it.
+  EXPECT_FALSE(append_fixed_field(-1.5f, 0, 21, 2147483630, true, false, out));
+  EXPECT_EQ("x", out);
   io::Outcome outcome;
   EXPECT_EQ("",
             write_records("(2147483647p,f0.2)", {real_value(1.5f)}, outcome));
