@@ -334,7 +334,7 @@ void append_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
 
 bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
                         std::int32_t k, bool minimal, bool sign_plus,
-                        std::string& out) {
+                        std::string& out, std::int64_t longest) {
   if (std::isnan(value) || std::isinf(value)) {
     append_special(value, w, minimal, sign_plus, out);
     return true;
@@ -369,8 +369,7 @@ bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
   }
   if (e >= 1) {
     // The whole field counts, its sign, point and decimals too.
-    if (minimal &&
-        std::int64_t{has_sign} + e + 1 + d > io::k_longest_record) {
+    if (minimal && std::int64_t{has_sign} + e + 1 + d > longest) {
       return false;
     }
     FixedText text{has_sign + e + 1 + d, false, false};
@@ -422,6 +421,7 @@ class OutputSide : public WalkSide {
              std::int64_t max_length)
       : sink_(sink), unit_(unit), buffer_(buffer), max_length_(max_length) {}
   void set_walk(const Walk* walk) { walk_ = walk; }
+  std::int64_t max_length() const { return max_length_; }
 
   // X and T only move the position; blanks appear when a later character
   // lands past the current length, so a record never ends in blanks made by
@@ -533,7 +533,8 @@ bool is_plain_f74(std::int32_t w, std::int32_t d, const Walk& walk) {
 // Fw.d at the end of out: F7.4 with no scale factor and no plus signs, the
 // one F field of the program's own statements, by its own short way.
 bool append_real_field(float value, const Descriptor& descriptor,
-                       const Walk& walk, bool fast_f74, std::string& out) {
+                       const Walk& walk, bool fast_f74, std::int64_t longest,
+                       std::string& out) {
   if (fast_f74 && is_plain_f74(descriptor.w, descriptor.d, walk)) {
     char field[7];
     if (put_f74(value, field)) {
@@ -543,7 +544,7 @@ bool append_real_field(float value, const Descriptor& descriptor,
   }
   return append_fixed_field(value, descriptor.w, descriptor.d,
                             walk.scale_factor(), descriptor.w == 0,
-                            walk.sign_plus(), out);
+                            walk.sign_plus(), out, longest);
 }
 
 // Whole passes through a plain group, written into one stretch of the
@@ -769,7 +770,8 @@ class FieldWriter {
         if (value.kind != ItemKind::real) {
           return mismatch();
         }
-        if (!append_real_field(value.real, descriptor, walk_, fast_f74_, out)) {
+        if (!append_real_field(value.real, descriptor, walk_, fast_f74_,
+                               side_.max_length(), out)) {
           side_.fail(k_buffer_allocation);
           return false;
         }

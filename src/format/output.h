@@ -21,11 +21,13 @@ void append_integer_field(std::int32_t value, std::int32_t w, std::int32_t m,
                           bool minimal, bool sign_plus, std::string& out);
 
 // Fw.d of a single-precision value under scale factor k (minimal: F0.d),
-// appended to out. False when a minimal-width field would be longer than any
-// record may be (a huge scale factor); out is then unchanged.
+// appended to out. False when a minimal-width field would be longer than
+// `longest`, the longest record that may hold it (a huge scale factor); out
+// is then unchanged.
 bool append_fixed_field(float value, std::int32_t w, std::int32_t d,
                         std::int32_t k, bool minimal, bool sign_plus,
-                        std::string& out);
+                        std::string& out,
+                        std::int64_t longest = io::k_longest_record);
 
 // F7.4 under scale factor 0 without plus signs: the same seven characters
 // as append_fixed_field, written at field. False for infinity and NaN, which

@@ -461,9 +461,17 @@ TEST(FixedField, HugeScaleFactor) {
   // Digits before the point within the bound, the field past it.
   EXPECT_FALSE(append_fixed_field(-1.5f, 0, 21, 2147483630, true, false, out));
   EXPECT_EQ("x", out);
+  // A field that no record of the statement may hold is never built.
+  EXPECT_FALSE(append_fixed_field(1.5f, 0, 2, 100, true, false, out, 100));
+  EXPECT_EQ("x", out);
   io::Outcome outcome;
   EXPECT_EQ("",
             write_records("(2147483647p,f0.2)", {real_value(1.5f)}, outcome));
+  EXPECT_EQ("Buffer allocation failed", outcome.message);
+  Settings settings;
+  settings.limits.max_record_length = 1 << 16;
+  EXPECT_EQ("", write_records("(2000000000p,f0.2)", {real_value(1.5f)}, outcome,
+                              settings));
   EXPECT_EQ("Buffer allocation failed", outcome.message);
 }
 
