@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +49,35 @@ class Lines : public format::RecordSource {
   std::size_t next_ = 0;
 };
 
-// Every record written, each followed by "\n", or "$" when kept open.
+// Every record written, each followed by "\n", or "$" when kept open: the
+// text itself up to a bound, and past it its length and a hash of it, so
+// that writes compare whole without holding gigabytes three times over.
 class Collect : public format::RecordSink {
  public:
+  static constexpr std::size_t k_kept = std::size_t{1} << 24;
+
   io::Outcome write_record(std::string_view record, bool keep_open) override {
-    text.append(record);
-    text.push_back(keep_open ? '$' : '\n');
+    take(record);
+    const char end = keep_open ? '$' : '\n';
+    take(std::string_view(&end, 1));
     return io::Outcome::completed();
   }
+  bool operator==(const Collect& other) const {
+    return text == other.text && length == other.length && hash == other.hash;
+  }
+
   std::string text;
+  std::size_t length = 0;
+  std::uint64_t hash = 14695981039346656037u;
+
+ private:
+  void take(std::string_view bytes) {
+    if (text.size() < k_kept) {
+      text.append(bytes.substr(0, k_kept - text.size()));
+    }
+    length += bytes.size();
+    hash = hash * 1099511628211u + std::hash<std::string_view>{}(bytes);
+  }
 };
 
 // The variables a statement fills, one of each kind in turn.
@@ -177,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Collect definition;
     io::Outcome definition_outcome =
         format::write_with_format(definition, 19, list, values, settings);
-    if (fast.text != general.text || general.text != definition.text ||
+    if (!(fast == general) || !(general == definition) ||
         fast_outcome.kind != general_outcome.kind ||
         general_outcome.kind != definition_outcome.kind ||
         fast_outcome.message != general_outcome.message ||
