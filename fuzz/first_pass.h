@@ -4,7 +4,6 @@
 // failure report ends the reading like a run.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -61,14 +60,9 @@ inline FirstPass read_first_pass(const reformat::Flavor& flavor,
         break;
       }
       ++read.series;
-      if (buffer.count > 0) {
-        const std::int32_t last = buffer.first_year + buffer.count - 1;
-        read.first_year = read.has_years
-                              ? std::min(read.first_year, buffer.first_year)
-                              : buffer.first_year;
-        read.last_year = read.has_years ? std::max(read.last_year, last) : last;
-        read.has_years = true;
-      }
+      reformat::widen_value_years(read.has_years, read.first_year,
+                                  read.last_year, buffer.first_year,
+                                  buffer.count);
     }
     reformat::require(runtime, runtime.close_all_units());
   } catch (const io::RunEnd& end) {

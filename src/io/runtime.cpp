@@ -362,7 +362,7 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
   Outcome held = guard_allocation("WRITE", number_, [&] {
     append_record_text(output_, record, settings.drop_cr_on_write);
     if (!keep_open) {
-      output_.append(settings.line_end == LineEnd::crlf ? "\r\n" : "\n");
+      output_.append(line_end_text(settings.line_end));
     }
     return Outcome::completed();
   });
@@ -724,7 +724,7 @@ Outcome Runtime::write_console_record(std::string_view record, bool keep_open) {
                        static_cast<std::streamsize>(record.size()));
   }
   if (!keep_open) {
-    console_out_ << (settings_.line_end == LineEnd::crlf ? "\r\n" : "\n");
+    console_out_ << line_end_text(settings_.line_end);
   }
   console_out_.flush();
   if (!console_out_) {

@@ -4,10 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace io {
 
 enum class LineEnd { crlf, lf };
+
+// The bytes that end a written line.
+inline std::string_view line_end_text(LineEnd line_end) {
+  return line_end == LineEnd::crlf ? "\r\n" : "\n";
+}
 
 // Which texts a failure report shows for an operating-system error.
 enum class SystemTexts {

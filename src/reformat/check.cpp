@@ -253,15 +253,8 @@ void Checker::series_returned(const SeriesBuffer& buffer) {
   ++report_.series;
   widen_span(table_first_year_, table_last_year_, buffer.first_year,
              buffer.count);
-  if (buffer.count > 0) {
-    const std::int32_t last = buffer.first_year + buffer.count - 1;
-    report_.first_year = report_.has_years
-                             ? std::min(report_.first_year, buffer.first_year)
-                             : buffer.first_year;
-    report_.last_year =
-        report_.has_years ? std::max(report_.last_year, last) : last;
-    report_.has_years = true;
-  }
+  widen_value_years(report_.has_years, report_.first_year, report_.last_year,
+                    buffer.first_year, buffer.count);
   const std::string id(buffer.id.begin(), buffer.id.end());
   const auto [earlier, is_first] =
       first_line_of_id_.try_emplace(id, series_.first_line);
@@ -490,8 +483,7 @@ int check_status(const FileReport& report) {
 
 int check_files(const Flavor& flavor, std::span<const std::string> paths,
                 std::ostream& out, const CheckOptions& options) {
-  const std::string_view line_end =
-      flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
+  const std::string_view line_end = io::line_end_text(flavor.io.line_end);
   int status = 0;
   FileChecker checker(flavor, options);
   for (const std::string& path : paths) {

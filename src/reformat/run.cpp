@@ -189,8 +189,7 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
 int run_files(const Flavor& flavor, const RunOptions& options,
               std::span<const std::string> files, std::ostream& out,
               std::ostream& err) {
-  const std::string_view line_end =
-      flavor.io.line_end == io::LineEnd::crlf ? "\r\n" : "\n";
+  const std::string_view line_end = io::line_end_text(flavor.io.line_end);
   Claims claims(files);
   // One table for every file, made by the first file's run: each run fills
   // the cells it reads before it reads them.

@@ -65,21 +65,26 @@ void update_span(SeriesTable& table, const SeriesBuffer& series) {
   }
   widen_span(table.table_first_year, table.table_last_year, series.first_year,
              series.count);
-  if (series.count > 0) {
-    const std::int32_t last = series.first_year + series.count - 1;
-    table.values_first_year =
-        table.has_values ? std::min(table.values_first_year, series.first_year)
-                         : series.first_year;
-    table.values_last_year =
-        table.has_values ? std::max(table.values_last_year, last) : last;
-    table.has_values = true;
-  }
+  widen_value_years(table.has_values, table.values_first_year,
+                    table.values_last_year, series.first_year, series.count);
 }
 
 void widen_span(std::int32_t& table_first_year, std::int32_t& table_last_year,
                 std::int32_t first_year, std::int32_t count) {
   table_first_year = std::min(table_first_year, first_year);
   table_last_year = std::max(table_last_year, first_year + count - 1);
+}
+
+void widen_value_years(bool& has_values, std::int32_t& first,
+                       std::int32_t& last, std::int32_t first_year,
+                       std::int32_t count) {
+  if (count <= 0) {
+    return;
+  }
+  const std::int32_t series_last = first_year + count - 1;
+  first = has_values ? std::min(first, first_year) : first_year;
+  last = has_values ? std::max(last, series_last) : series_last;
+  has_values = true;
 }
 
 Refusal refusal_of(std::int32_t series_count, std::int32_t table_first_year,

@@ -125,6 +125,12 @@ void update_span(SeriesTable& table, const SeriesBuffer& series);
 void widen_span(std::int32_t& table_first_year, std::int32_t& table_last_year,
                 std::int32_t first_year, std::int32_t count);
 
+// The first and last year of the values read, widened for a series of
+// `count` values from first_year; a series without values leaves them.
+void widen_value_years(bool& has_values, std::int32_t& first,
+                       std::int32_t& last, std::int32_t first_year,
+                       std::int32_t count);
+
 // Why a run refuses a file after its first pass, if it does: the number of
 // series is checked first.
 enum class Refusal { none, too_many_series, span };
