@@ -50,6 +50,9 @@ Run run_once(reformat::Flavor flavor, const reformat::RunOptions& options,
   for (const std::string& name : files.names()) {
     run.files[name] = *files.bytes(name);
   }
+  // Nothing of one input outlives it, or libFuzzer takes the memory kept
+  // for a leak and runs the input again to look for it.
+  files.clear();
   return run;
 }
 

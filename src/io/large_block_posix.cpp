@@ -7,7 +7,7 @@
 namespace io {
 
 // posix_memalign rather than aligned_alloc: it is there on every macOS.
-void* allocate_large_block(std::size_t bytes) {
+void* allocate_system_block(std::size_t bytes) {
   void* block = nullptr;
   if (::posix_memalign(&block, k_large_page, bytes) != 0) {
     return nullptr;
@@ -18,6 +18,6 @@ void* allocate_large_block(std::size_t bytes) {
   return block;
 }
 
-void free_large_block(void* block) { std::free(block); }
+void free_system_block(void* block) { std::free(block); }
 
 }  // namespace io

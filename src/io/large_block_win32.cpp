@@ -4,10 +4,10 @@
 
 namespace io {
 
-void* allocate_large_block(std::size_t bytes) {
+void* allocate_system_block(std::size_t bytes) {
   return ::_aligned_malloc(bytes, k_large_page);
 }
 
-void free_large_block(void* block) { ::_aligned_free(block); }
+void free_system_block(void* block) { ::_aligned_free(block); }
 
 }  // namespace io

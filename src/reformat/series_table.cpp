@@ -40,7 +40,7 @@ void Table::fill_missing(int rows, int columns) {
   }
 }
 
-Table::~Table() { io::free_large_block(cells_); }
+Table::~Table() { io::free_large_block(cells_, k_table_bytes); }
 
 void fill_used(SeriesTable& table) {
   const int columns = std::clamp(table.series_count, 0, k_table_columns);
