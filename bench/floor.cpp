@@ -2,10 +2,13 @@
 // It reads the input file twice, fills two tables of 5000 x 1000 single-
 // precision values, and writes as many bytes as the column file has. With
 // --read-twice it only reads each file given twice: the floor of a run that
-// fills no more of its tables than it uses.
+// fills no more of its tables than it uses. With --read-twice-and-write it
+// also writes, for each INPUT, BYTES bytes to OUTPUT: the floor of a run
+// over files that counts the column files' writes as well.
 //
 //   floor INPUT OUTPUT BYTES
 //   floor --read-twice INPUT...
+//   floor --read-twice-and-write INPUT OUTPUT BYTES [INPUT OUTPUT BYTES]...
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,6 +56,28 @@ long read_whole_file(const char* name) {
   return lines;
 }
 
+// BYTES blanks to OUTPUT, replacing what it held.
+bool write_bytes(const char* name, long long bytes) {
+  const int out = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) {
+    std::perror(name);
+    return false;
+  }
+  std::vector<char> block(k_block, ' ');
+  for (long long left = bytes; left > 0;) {
+    const std::size_t size = left < static_cast<long long>(k_block)
+                                 ? static_cast<std::size_t>(left)
+                                 : k_block;
+    if (::write(out, block.data(), size) != static_cast<ssize_t>(size)) {
+      std::perror(name);
+      ::close(out);
+      return false;
+    }
+    left -= static_cast<long long>(size);
+  }
+  return ::close(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +88,20 @@ int main(int argc, char** argv) {
     }
     return lines < 0;
   }
+  if (argc >= 2 && std::string_view(argv[1]) == "--read-twice-and-write") {
+    if ((argc - 2) % 3 != 0) {
+      std::fprintf(stderr, "usage: floor --read-twice-and-write INPUT OUTPUT BYTES...\n");
+      return 2;
+    }
+    long lines = 0;
+    for (int i = 2; i < argc; i += 3) {
+      lines += read_whole_file(argv[i]) + read_whole_file(argv[i]);
+      if (!write_bytes(argv[i + 1], std::atoll(argv[i + 2]))) {
+        return 2;
+      }
+    }
+    return lines < 0;
+  }
   if (argc != 4) {
     std::fprintf(stderr, "usage: floor INPUT OUTPUT BYTES\n");
     return 2;
@@ -70,23 +109,9 @@ int main(int argc, char** argv) {
   const float* value_table = filled_table();
   const float* work_table = filled_table();
   const long lines = read_whole_file(argv[1]) + read_whole_file(argv[1]);
-  const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (out < 0) {
-    std::perror(argv[2]);
+  if (!write_bytes(argv[2], std::atoll(argv[3]))) {
     return 2;
   }
-  std::vector<char> block(k_block, ' ');
-  for (long long left = std::atoll(argv[3]); left > 0;) {
-    const std::size_t size = left < static_cast<long long>(k_block)
-                                 ? static_cast<std::size_t>(left)
-                                 : k_block;
-    if (::write(out, block.data(), size) != static_cast<ssize_t>(size)) {
-      std::perror(argv[2]);
-      return 2;
-    }
-    left -= static_cast<long long>(size);
-  }
-  ::close(out);
   // Keep the tables and the count alive so that no work is optimised away.
   return (value_table[static_cast<std::size_t>(lines) % k_cells] +
           work_table[static_cast<std::size_t>(lines * 7) % k_cells]) > 0.0f;

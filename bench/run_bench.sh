@@ -143,16 +143,16 @@ with open(f"{work}/big1.dat", newline="") as lf, \
 PY
 
 # One workload given as a command line: medians of ROUNDS runs of the
-# program and of its floor (reading every input twice), the peak memory and
-# the instructions of one run.
+# program and of its floor (the floor's arguments as given: reading every
+# input twice), the peak memory and the instructions of one run.
 command_row() {
-  local label=$1 repeats=$2 files=$3
+  local label=$1 repeats=$2 floor_arguments=$3
   shift 3
   local runs=() floors=()
   for _ in $(seq "$rounds"); do
     runs+=("$(repeated_seconds_of "$repeats" /dev/null "$program" "$@")")
     # shellcheck disable=SC2086
-    floors+=("$(repeated_seconds_of "$repeats" /dev/null "$work/floor" --read-twice $files)")
+    floors+=("$(repeated_seconds_of "$repeats" /dev/null "$work/floor" $floor_arguments)")
   done
   local t_run t_floor kb count
   t_run=$(printf '%s\n' "${runs[@]}" | median)
@@ -169,8 +169,16 @@ command_row() {
     "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
 }
 
-command_row "archive LF" 20 "$work/archive.raw" "$work/archive.raw"
-command_row "archive CR LF" 20 "$work/archive_crlf.raw" "$work/archive_crlf.raw"
-command_row "big1 CR LF" 1 "$work/big1_crlf.dat" "$work/big1_crlf.dat"
-command_row "batch of 200" 1 "$(echo "$work"/batch/*.raw)" "$work"/batch/*.raw
-echo "(batch of 200: seconds for all 200 files; per file, divide by 200)"
+command_row "archive LF" 20 "--read-twice $work/archive.raw" "$work/archive.raw"
+command_row "archive CR LF" 20 "--read-twice $work/archive_crlf.raw" "$work/archive_crlf.raw"
+command_row "big1 CR LF" 1 "--read-twice $work/big1_crlf.dat" "$work/big1_crlf.dat"
+command_row "batch of 200" 1 "--read-twice $(echo "$work"/batch/*.raw)" "$work"/batch/*.raw
+# The same run against a floor that also writes the column files' bytes, as
+# the floors of big1 and big2 do: writing them costs more than reading the
+# inputs twice.
+writes=""
+for input in "$work"/batch/*.raw; do
+  writes+=" $input $input.floor $(wc -c <"${input%.raw}_col")"
+done
+command_row "batch, writes" 1 "--read-twice-and-write$writes" "$work"/batch/*.raw
+echo "(batch: seconds for all 200 files; per file, divide by 200)"
