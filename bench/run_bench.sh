@@ -6,11 +6,19 @@
 # load of the machine).
 #
 #   bench/run_bench.sh [ROUNDS]    (default 9, at least 9)
+#   bench/run_bench.sh --quick     one round and no callgrind: a check that
+#                                  every workload runs, not a measurement
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${1:-9}
-if [ "$rounds" -lt 9 ]; then
-  rounds=9
+quick=false
+if [ "${1:-}" = --quick ]; then
+  quick=true
+  rounds=1
+else
+  rounds=${1:-9}
+  if [ "$rounds" -lt 9 ]; then
+    rounds=9
+  fi
 fi
 
 command -v /usr/bin/time >/dev/null || {
@@ -102,7 +110,10 @@ for input in big1.dat big2.dat; do
     t_run=$(printf '%s\n' "${runs[@]}" | median)
     t_floor=$(printf '%s\n' "${floors[@]}" | median)
     kb=$(peak_kb)
-    count=$(command -v valgrind >/dev/null && instructions || echo n/a)
+    count=n/a
+    if ! $quick && command -v valgrind >/dev/null; then
+      count=$(instructions)
+    fi
     printf '%-18s %9.3f %9.3f %6.2f %8.1f %14s\n' "${input%%.*} $kind" "$t_run" "$t_floor" \
       "$(echo "$t_run / $t_floor" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$count"
   done
@@ -161,7 +172,7 @@ command_row() {
   kb=$(cd "$work" && /usr/bin/time -v "$program" "$@" 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
   count=n/a
-  if command -v valgrind >/dev/null; then
+  if ! $quick && command -v valgrind >/dev/null; then
     count=$(cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
       "$program" "$@" 2>&1 >/dev/null | awk '/Collected/ {print $NF}')
   fi

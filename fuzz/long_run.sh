@@ -14,7 +14,7 @@ runs=$2
 seconds=$3
 build=build-fuzz
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREFORMAT_FUZZ=ON >/dev/null
 cmake --build "$build" -j2 --target "$target" >/dev/null
 corpus=fuzz/corpus/$target

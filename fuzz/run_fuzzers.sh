@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-60}
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREFORMAT_FUZZ=ON
 mapfile -t targets < "$build/fuzz_targets.txt"
 if [ ${#targets[@]} -eq 0 ]; then
