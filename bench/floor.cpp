@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && std::string_view(argv[1]) == "--read-twice-and-write") {
     if ((argc - 2) % 3 != 0) {
-      std::fprintf(stderr, "usage: floor --read-twice-and-write INPUT OUTPUT BYTES...\n");
+      std::fprintf(
+          stderr,
+          "usage: floor --read-twice-and-write INPUT OUTPUT BYTES...\n");
       return 2;
     }
     long lines = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "format/fields.h"
 #include "format/output.h"
 #include "format/records.h"
 #include "format/statements.h"

@@ -316,17 +316,7 @@ class InputSide : public WalkSide {
   bool read_first_record() { return next_record(); }
 
   void move(Op op, std::int32_t n) override {
-    switch (op) {
-      case Op::tab:
-        position_ = n > 0 ? n - 1 : 0;
-        break;
-      case Op::tab_left:
-        position_ -= n;
-        break;
-      default:
-        position_ += n;
-        break;
-    }
+    position_ = moved_position(op, n, position_);
     clamp();
   }
   // A literal on input only skips its length; the record is not compared.

@@ -129,9 +129,6 @@ Walk::Stop Walk::walk_to_descriptor() {
   }
 }
 
-namespace {
-
-// The defaults of a descriptor written without a width depend on the item.
 Descriptor fill_defaults(const FormatItem& item, ItemKind kind,
                          std::size_t item_length) {
   Descriptor out{item.kind, item.has_width, item.width, item.digits,
@@ -180,8 +177,6 @@ Descriptor fill_defaults(const FormatItem& item, ItemKind kind,
   return out;
 }
 
-}  // namespace
-
 bool Walk::next_data_descriptor(ItemKind kind, std::size_t item_length,
                                 Descriptor& out) {
   for (;;) {
@@ -220,20 +215,16 @@ const PlainGroup* Walk::plain_pass(std::int32_t& passes_left) {
     return nullptr;
   }
   const FormatItem& item = list_.items[static_cast<std::size_t>(position_)];
+  // Entering the group, or going back for its next pass, as the general
+  // walk does it; only where that step cannot fail.
   if (item.op == Op::group_open && item.plain >= 0 && depth_ < groups_.size() &&
       steps_ < max_steps_) {
-    // Entering it: the same step the general walk takes.
-    ++steps_;
-    groups_[depth_++] = Group{item.repeat, position_ + 1};
-    ++position_;
+    (void)(count_step() && open_group(item));
   } else if (item.op == Op::group_close &&
              list_.items[static_cast<std::size_t>(item.extra)].plain >= 0 &&
              groups_[depth_ - 1].remaining > 1 && steps_ < max_steps_) {
-    // Going back for its next pass.
-    ++steps_;
-    Group& group = groups_[depth_ - 1];
-    --group.remaining;
-    position_ = group.start;
+    (void)count_step();
+    close_group(item);
   }
   if (depth_ == 0) {
     return nullptr;

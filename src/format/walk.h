@@ -4,6 +4,7 @@
 // in for the item met, to the statement.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,26 @@ struct Descriptor {
   std::int32_t d = 0;  // digits; m for I, B, O, Z
   std::int32_t e = 2;
 };
+
+// Where T, TL, TR and X leave a position counted from 0: Tn at column n,
+// TLn n back but never before the first column, TRn and nX n on.
+inline std::int64_t moved_position(Op op, std::int32_t n,
+                                   std::int64_t position) {
+  switch (op) {
+    case Op::tab:
+      return n > 0 ? n - 1 : 0;
+    case Op::tab_left:
+      return std::max<std::int64_t>(0, position - n);
+    default:
+      return position + n;
+  }
+}
+
+// The descriptor that an item of this kind and length meets at a data edit
+// descriptor: what was written, with the defaults filled in where it left
+// them out (a width's default depends on the item).
+Descriptor fill_defaults(const FormatItem& item, ItemKind kind,
+                         std::size_t item_length);
 
 // What a read or a write does with the items that the walk passes.
 class WalkSide {

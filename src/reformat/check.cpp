@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "format/fields.h"
 #include "format/output.h"
 #include "io/discard_stream.h"
 #include "io/runtime.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "format/fields.h"
 #include "format/output.h"
 #include "format/statements.h"
 #include "reformat/trrw.h"

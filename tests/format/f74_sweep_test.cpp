@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "format/fields.h"
 #include "format/output.h"
 
 namespace format {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/fields.h"
 #include "format/translate.h"
 #include "format/walk.h"
 #include "record_fixtures.h"
