@@ -5,6 +5,7 @@
 #include <new>
 
 #include "format/messages.h"
+#include "format/plain_groups.h"
 
 namespace format {
 namespace {
@@ -165,34 +166,46 @@ class Translator {
       case '/':
         add(FormatItem{.op = Op::record_end, .repeat = repeat});
         break;
-      case '\'':
-      case '"':
-        refuse_repeat(has_number);
-        add_quoted(text_[pos_ - 1]);
-        break;
-      case '$':
-      case '\\':
-        refuse_repeat(has_number);
-        add(FormatItem{.op = Op::keep_open});
-        break;
-      case ':':
-        refuse_repeat(has_number);
-        add(FormatItem{.op = Op::list_stop});
-        break;
-      case 'T':
-        refuse_repeat(has_number);
-        add_tab();
-        break;
-      case 'S':
-        refuse_repeat(has_number);
-        add_sign_mode();
-        break;
       default:
-        add_descriptor(c, has_number, repeat);
+        if (!add_unrepeatable(text_[pos_ - 1], has_number)) {
+          add_descriptor(c, has_number, repeat);
+        }
         break;
     }
     take(',');
     return false;
+  }
+
+  // The items that take no repeat count: a quoted literal, "$" or "\\"
+  // (keep the record open), ":", T, TL, TR and the sign modes. False for
+  // any other character.
+  bool add_unrepeatable(char c, bool has_number) {
+    switch (upper(c)) {
+      case '\'':
+      case '"':
+        refuse_repeat(has_number);
+        add_quoted(c);
+        return true;
+      case '$':
+      case '\\':
+        refuse_repeat(has_number);
+        add(FormatItem{.op = Op::keep_open});
+        return true;
+      case ':':
+        refuse_repeat(has_number);
+        add(FormatItem{.op = Op::list_stop});
+        return true;
+      case 'T':
+        refuse_repeat(has_number);
+        add_tab();
+        return true;
+      case 'S':
+        refuse_repeat(has_number);
+        add_sign_mode();
+        return true;
+      default:
+        return false;
+    }
   }
 
   void refuse_repeat(bool has_number) {
@@ -216,60 +229,7 @@ class Translator {
     list_.items[open].extra = static_cast<std::int32_t>(list_.items.size());
     add(FormatItem{.op = Op::group_close,
                    .extra = static_cast<std::int32_t>(open)});
-    note_plain_group(open);
     return false;
-  }
-
-  static bool has_own_width(const FormatItem& item) {
-    switch (item.kind) {
-      case DataKind::fixed:
-      case DataKind::integer:
-      case DataKind::character:
-        return item.has_width && item.width > 0;
-      default:
-        return false;
-    }
-  }
-
-  // The group just closed is plain when its body holds nothing but moves to
-  // the right, literals and fields of their own width, at least one field.
-  void note_plain_group(std::size_t open) {
-    PlainGroup group;
-    group.open = static_cast<std::int32_t>(open);
-    const std::size_t close = list_.items.size() - 1;
-    std::int64_t offset = 0;
-    for (std::size_t i = open + 1; i < close; ++i) {
-      const FormatItem& item = list_.items[i];
-      const PlainPlace place{static_cast<std::int32_t>(i), offset};
-      if (item.op == Op::data && has_own_width(item)) {
-        group.last_data = place.item;
-        group.values_per_pass += item.repeat;
-        group.fields.push_back(place);
-        offset += std::int64_t{item.repeat} * item.width;
-        group.pass_length = offset;
-        // The literals so far lie before this field, in the pass.
-        group.literals.insert(group.literals.end(), group.tail_literals.begin(),
-                              group.tail_literals.end());
-        group.tail_literals.clear();
-      } else if (item.op == Op::literal) {
-        group.tail_literals.push_back(place);
-        offset += item.extra;
-      } else if (item.op == Op::skip || item.op == Op::tab_right) {
-        offset += item.width;
-      } else {
-        return;
-      }
-    }
-    if (group.values_per_pass == 0) {
-      return;
-    }
-    group.tail_length = offset - group.pass_length;
-    for (PlainPlace& place : group.tail_literals) {
-      place.offset -= group.pass_length;
-    }
-    list_.items[open].plain =
-        static_cast<std::int32_t>(list_.plain_groups.size());
-    list_.plain_groups.push_back(std::move(group));
   }
 
   void add_scale(std::int64_t k) {
@@ -341,74 +301,90 @@ class Translator {
     add(FormatItem{.op = Op::sign_plain});
   }
 
+  // The numbers after a descriptor's letter, by the kind of descriptor.
+  enum class Numbers {
+    integer,
+    real,
+    real_exponent,
+    double_real,
+    quad,
+    character,
+    logical
+  };
+  struct Letter {
+    char letter;
+    DataKind kind;
+    Numbers numbers;
+  };
+  static constexpr Letter k_letters[] = {
+      {'I', DataKind::integer, Numbers::integer},
+      {'B', DataKind::binary, Numbers::integer},
+      {'O', DataKind::octal, Numbers::integer},
+      {'Z', DataKind::hex, Numbers::integer},
+      {'F', DataKind::fixed, Numbers::real},
+      {'D', DataKind::double_real, Numbers::double_real},
+      {'E', DataKind::exponent, Numbers::real_exponent},
+      {'G', DataKind::general, Numbers::real_exponent},
+      {'Q', DataKind::quad, Numbers::quad},
+      {'A', DataKind::character, Numbers::character},
+      {'L', DataKind::logical, Numbers::logical},
+  };
+
+  // descriptor := letter numbers, with BN and BZ (blank modes, not data)
+  // and ES and EN (forms of E) read by their second letter.
   void add_descriptor(char c, bool has_number, std::int32_t repeat) {
-    FormatItem item{.op = Op::data, .repeat = repeat};
-    switch (c) {
-      case 'B':
-        if (peek() == 'N' || peek() == 'Z') {
-          if (has_number) {
-            throw Failure{k_illegal_repeat};
-          }
-          item.op = peek() == 'N' ? Op::blank_null : Op::blank_zero;
-          ++pos_;
-          add(item);
-          return;
-        }
-        item.kind = DataKind::binary;
+    if (c == 'B' && (peek() == 'N' || peek() == 'Z')) {
+      if (has_number) {
+        throw Failure{k_illegal_repeat};
+      }
+      add(FormatItem{.op = peek() == 'N' ? Op::blank_null : Op::blank_zero,
+                     .repeat = repeat});
+      ++pos_;
+      return;
+    }
+    const auto* letter =
+        std::find_if(std::begin(k_letters), std::end(k_letters),
+                     [c](const Letter& each) { return each.letter == c; });
+    if (letter == std::end(k_letters)) {
+      throw Failure{k_format_error};
+    }
+    FormatItem item{.op = Op::data, .kind = letter->kind, .repeat = repeat};
+    if (c == 'E' && (peek() == 'S' || peek() == 'N')) {
+      item.kind = peek() == 'S' ? DataKind::scientific : DataKind::engineering;
+      ++pos_;
+    }
+    parse_numbers(item, letter->numbers, has_number);
+    add(item);
+  }
+
+  void parse_numbers(FormatItem& item, Numbers numbers, bool has_number) {
+    switch (numbers) {
+      case Numbers::integer:
         parse_integer_numbers(item);
         break;
-      case 'I':
-        item.kind = DataKind::integer;
-        parse_integer_numbers(item);
-        break;
-      case 'O':
-        item.kind = DataKind::octal;
-        parse_integer_numbers(item);
-        break;
-      case 'Z':
-        item.kind = DataKind::hex;
-        parse_integer_numbers(item);
-        break;
-      case 'F':
-        item.kind = DataKind::fixed;
+      case Numbers::real:
         parse_real_numbers(item, false, false);
         break;
-      case 'D':
-        item.kind = DataKind::double_real;
+      case Numbers::real_exponent:
+        parse_real_numbers(item, true, true);
+        break;
+      case Numbers::double_real:
         parse_real_numbers(item, false, true);
         if (item.has_width && item.width == 0) {
           throw Failure{k_format_error};
         }
         break;
-      case 'E':
-        item.kind = DataKind::exponent;
-        if (peek() == 'S' || peek() == 'N') {
-          item.kind =
-              peek() == 'S' ? DataKind::scientific : DataKind::engineering;
-          ++pos_;
-        }
-        parse_real_numbers(item, true, true);
-        break;
-      case 'G':
-        item.kind = DataKind::general;
-        parse_real_numbers(item, true, true);
-        break;
-      case 'Q':
+      case Numbers::quad:
         parse_quad(item, has_number);
         break;
-      case 'A':
-        item.kind = DataKind::character;
+      case Numbers::character:
         item.has_width = optional_number(0, k_max_large, item.width);
         item.has_width = item.has_width && item.width > 0;
         break;
-      case 'L':
-        item.kind = DataKind::logical;
+      case Numbers::logical:
         item.has_width = optional_number(1, k_max_large, item.width);
         break;
-      default:
-        throw Failure{k_format_error};
     }
-    add(item);
   }
 
   // integer-numbers := [w ["." m]]
@@ -451,7 +427,6 @@ class Translator {
 
   // quad := "Q" | "Q" w "." d   (Q alone counts what is left of the record)
   void parse_quad(FormatItem& item, bool has_number) {
-    item.kind = DataKind::quad;
     if (!optional_number(0, k_max_small, item.width)) {
       refuse_repeat(has_number);
       item.kind = DataKind::count;
@@ -479,6 +454,7 @@ std::string_view translate_format(std::string_view text, FormatList& list) {
   list.plain_groups.clear();
   try {
     Translator(text, list).translate();
+    find_plain_groups(list);
   } catch (const Failure& failure) {
     list = FormatList{};
     return failure.message;
