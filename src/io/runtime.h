@@ -1,5 +1,6 @@
-// The unit table and the console: numbered units connected to text files,
-// whole-line records, positioning, and the two ways a run ends.
+// The runtime of a run: the unit table, whose numbered units are connected
+// to text files (unit.cpp: whole-line records and positioning), the console
+// (console.cpp), and the two ways a run ends (failure_report.cpp).
 #pragma once
 
 #include <iosfwd>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "io/console_editor.h"
+#include "io/file.h"
 #include "io/outcome.h"
 #include "io/settings.h"
 
@@ -87,6 +89,14 @@ class Runtime {
   bool read_console_line(ConsoleAnswer answer, std::string& line);
   void write_held_prompt();
   Unit* find(int unit);
+  Outcome read_open_keywords(int unit, const std::string& name,
+                             std::string_view status, std::string_view action,
+                             file::OpenRequest& request);
+  Outcome open_file(int unit, const std::string& name,
+                    const file::OpenRequest& request, int& fd,
+                    file::Kind& kind);
+  Outcome connect(int unit, const std::string& name, int fd, bool read_only,
+                  bool regular);
 
   Settings settings_;
   std::istream& console_in_;

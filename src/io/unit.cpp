@@ -1,0 +1,339 @@
+#include "io/unit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "io/file.h"
+
+namespace io {
+namespace {
+
+constexpr std::size_t k_block_size = 64 * 1024;
+
+// The first c in [from, end), or end.
+const char* find_byte(const char* from, const char* end, char c) {
+  const void* found =
+      from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from))
+                 : nullptr;
+  return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+}  // namespace
+
+bool append_line_bytes(std::string& record, const char* bytes, std::size_t size,
+                       int tab_size) {
+  const char* end = bytes + size;
+  const char* next_cr = find_byte(bytes, end, '\r');
+  const char* next_tab = tab_size != 0 ? find_byte(bytes, end, '\t') : end;
+  const bool has_cr = next_cr != end;
+  while (bytes < end) {
+    const char* plain = std::min(next_cr, next_tab);
+    record.append(bytes, plain);
+    if (plain == end) {
+      break;
+    }
+    if (plain == next_tab) {
+      const std::size_t interval = static_cast<std::size_t>(tab_size);
+      record.append(interval - record.size() % interval, ' ');
+      next_tab = find_byte(plain + 1, end, '\t');
+    } else {
+      next_cr = find_byte(plain + 1, end, '\r');
+    }
+    bytes = plain + 1;
+  }
+  return has_cr;
+}
+
+// Records seldom hold a CR: only those that do are copied byte by byte.
+void append_written_record(std::string& out, std::string_view record,
+                           bool keep_open, const Settings& settings) {
+  if (settings.drop_cr_on_write &&
+      std::memchr(record.data(), '\r', record.size()) != nullptr) {
+    std::remove_copy(record.begin(), record.end(), std::back_inserter(out),
+                     '\r');
+  } else {
+    out.append(record);
+  }
+  if (!keep_open) {
+    out.append(line_end_text(settings.line_end));
+  }
+}
+
+void fit_into(std::span<char> line, const char* text, std::size_t size) {
+  const std::size_t kept = std::min(size, line.size());
+  std::memcpy(line.data(), text, kept);
+  std::memset(line.data() + kept, ' ', line.size() - kept);
+}
+
+void Unit::drop_input() {
+  record_start_ = -1;
+  input_size_ = 0;
+  input_used_ = 0;
+  input_offset_ = position_;
+}
+
+// Reads the next block after the input held; false at the end of the file
+// or on an error (error then holds its number).
+bool Unit::fill_input(int& error) {
+  const std::int64_t next =
+      input_offset_ + static_cast<std::int64_t>(input_size_);
+  // The part of a line that the block held moves to the front.
+  if (input_size_ > input_used_) {
+    std::memmove(input_.data(), input_.data() + input_used_,
+                 input_size_ - input_used_);
+  }
+  input_size_ -= input_used_;
+  input_offset_ += static_cast<std::int64_t>(input_used_);
+  input_used_ = 0;
+  input_.reserve(input_size_ + k_block_size, input_size_);
+  const std::int64_t got = file::read(fd_, input_.data() + input_size_,
+                                      k_block_size, file_offset(next));
+  if (got <= 0) {
+    error = got < 0 ? errno : 0;
+    return false;
+  }
+  input_size_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+Outcome Unit::read_record(std::span<char> line, std::string& scratch,
+                          int tab_size) {
+  // The usual record: whole in the input held, with neither CR nor TAB but
+  // for the CR of a CR LF line end.
+  const char* begin = input_.data() + input_used_;
+  const std::size_t available = input_size_ - input_used_;
+  const void* found = output_.empty() && !at_end_ && available > 0
+                          ? std::memchr(begin, '\n', available)
+                          : nullptr;
+  if (found != nullptr) {
+    const auto length =
+        static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    // A line that ends in CR LF reads as the same line without its CR.
+    const std::size_t text =
+        length > 0 && begin[length - 1] == '\r' ? length - 1 : length;
+    if (std::memchr(begin, '\r', text) == nullptr &&
+        (tab_size == 0 || std::memchr(begin, '\t', text) == nullptr)) {
+      fit_into(line, begin, text);
+      mark_record_start(input_offset_ + static_cast<std::int64_t>(input_used_));
+      facts_.lf_seen = true;
+      facts_.cr_seen = facts_.cr_seen || text != length;
+      input_used_ += length + 1;
+      position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
+      return Outcome::completed();
+    }
+  }
+  Outcome outcome = read_record(scratch, tab_size);
+  if (outcome) {
+    fit_into(line, scratch.data(), scratch.size());
+  }
+  return outcome;
+}
+
+Outcome Unit::read_record(std::string& record, int tab_size) {
+  return guard_allocation("READ", number_,
+                          [&] { return take_record(record, tab_size); });
+}
+
+Outcome Unit::take_record(std::string& record, int tab_size) {
+  record.clear();
+  if (!output_.empty()) {
+    if (Outcome flushed = flush("READ"); !flushed) {
+      return flushed;
+    }
+  }
+  if (at_end_) {
+    return Outcome::end_of_file("READ", number_);
+  }
+  if (input_size_ == 0) {
+    input_offset_ = position_;
+  }
+  const std::int64_t start =
+      input_offset_ + static_cast<std::int64_t>(input_used_);
+  bool collected = false;
+  for (;;) {
+    const char* begin = input_.data() + input_used_;
+    const std::size_t available = input_size_ - input_used_;
+    const void* found =
+        available ? std::memchr(begin, '\n', available) : nullptr;
+    const std::size_t length =
+        found
+            ? static_cast<std::size_t>(static_cast<const char*>(found) - begin)
+            : available;
+    facts_.cr_seen =
+        append_line_bytes(record, begin, length, tab_size) || facts_.cr_seen;
+    if (static_cast<std::int64_t>(record.size()) > k_longest_record) {
+      return Outcome::failure(k_buffer_allocation_failed, "READ", number_);
+    }
+    collected = collected || length > 0;
+    input_used_ += found ? length + 1 : length;
+    position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
+    if (found) {
+      facts_.lf_seen = true;
+      break;
+    }
+    int error = 0;
+    if (!fill_input(error)) {
+      if (error != 0) {
+        return Outcome::system_failure(error, "READ", number_);
+      }
+      if (!collected) {
+        at_end_ = true;
+        return Outcome::end_of_file("READ", number_);
+      }
+      // A last line without a line end is still a record.
+      break;
+    }
+  }
+  mark_record_start(start);
+  return Outcome::completed();
+}
+
+Outcome Unit::write_record(std::string_view record, bool keep_open,
+                           const Settings& settings) {
+  if (read_only_) {
+    return Outcome::failure(k_not_open_for_write, "WRITE", number_);
+  }
+  if (output_.empty()) {
+    drop_input();
+    output_offset_ = position_;
+  }
+  Outcome held = guard_allocation("WRITE", number_, [&] {
+    append_written_record(output_, record, keep_open, settings);
+    return Outcome::completed();
+  });
+  if (!held) {
+    return held;
+  }
+  position_ = output_offset_ + static_cast<std::int64_t>(output_.size());
+  at_end_ = false;
+  if (output_.size() >= k_block_size) {
+    return flush("WRITE");
+  }
+  return Outcome::completed();
+}
+
+// Hands the output held to the file. The first data after the cut-on-write
+// flag was set also cuts the file there, so the file ends exactly with what
+// was written since the open or the rewind. On a failure the output held is
+// dropped: it is reported once, by the statement that met it.
+Outcome Unit::flush(std::string_view statement) {
+  std::size_t done = 0;
+  while (done < output_.size()) {
+    const std::int64_t offset =
+        output_offset_ + static_cast<std::int64_t>(done);
+    const std::int64_t put = file::write(
+        fd_, output_.data() + done, output_.size() - done, file_offset(offset));
+    if (put <= 0) {
+      const int error = put < 0 ? errno : EIO;
+      output_.clear();
+      return Outcome::system_failure(error, statement, number_);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  output_offset_ += static_cast<std::int64_t>(done);
+  output_.clear();
+  if (done > 0 && cut_on_write_) {
+    cut_on_write_ = false;
+    if (regular_ && file::cut(fd_, output_offset_) != 0) {
+      return Outcome::system_failure(errno, statement, number_);
+    }
+  }
+  return Outcome::completed();
+}
+
+// A pipe cannot go back to its start: the rewind fails rather than leave a
+// second pass reading nothing.
+Outcome Unit::rewind() {
+  Outcome flushed = flush("REWIND");
+  position_ = 0;
+  drop_input();
+  facts_ = {};
+  at_end_ = false;
+  cut_on_write_ = true;
+  if (flushed && !regular_ && file::seek_to_start(fd_) != 0) {
+    return Outcome::system_failure(errno, "REWIND", number_);
+  }
+  return flushed;
+}
+
+// The start of the record that ends just before end: after the LF that ends
+// the record before it, or the start of the file.
+std::optional<std::int64_t> Unit::find_record_start(std::int64_t end,
+                                                    int& error) {
+  std::vector<char> block(4096);
+  while (end > 0) {
+    const std::int64_t from = std::max<std::int64_t>(
+        0, end - static_cast<std::int64_t>(block.size()));
+    const std::size_t size = static_cast<std::size_t>(end - from);
+    const std::int64_t got = file::read(fd_, block.data(), size, from);
+    if (got != static_cast<std::int64_t>(size)) {
+      error = got < 0 ? errno : EIO;
+      return std::nullopt;
+    }
+    for (std::size_t i = size; i > 0; --i) {
+      if (block[i - 1] == '\n') {
+        return from + static_cast<std::int64_t>(i);
+      }
+    }
+    end = from;
+  }
+  return 0;
+}
+
+Outcome Unit::backspace() {
+  Outcome flushed = flush("BACKSPACE");
+  cut_on_write_ = true;
+  if (!flushed) {
+    return flushed;
+  }
+  if (at_end_) {
+    // Stays after the last complete record: the next read meets the end.
+    at_end_ = false;
+    return Outcome::completed();
+  }
+  if (facts_.records == 0) {
+    return Outcome::completed();
+  }
+  // The record just read is still held, from a pipe as from a file.
+  if (record_start_ >= input_offset_) {
+    input_used_ = static_cast<std::size_t>(record_start_ - input_offset_);
+    position_ = record_start_;
+    record_start_ = -1;
+    --facts_.records;
+    return Outcome::completed();
+  }
+  if (!regular_) {
+    // What a pipe has handed over cannot be read again.
+    return Outcome::system_failure(ESPIPE, "BACKSPACE", number_);
+  }
+  std::int64_t end = position_;
+  char last = 0;
+  if (end > 0 && file::read(fd_, &last, 1, end - 1) == 1 && last == '\n') {
+    --end;
+  }
+  int error = 0;
+  const std::optional<std::int64_t> start = find_record_start(end, error);
+  if (!start) {
+    return Outcome::system_failure(error, "BACKSPACE", number_);
+  }
+  position_ = *start;
+  drop_input();
+  --facts_.records;
+  return Outcome::completed();
+}
+
+Outcome Unit::close() {
+  Outcome flushed = flush("CLOSE");
+  const int fd = fd_;
+  fd_ = -1;
+  if (file::close(fd) != 0 && flushed) {
+    return Outcome::system_failure(errno, "CLOSE", number_);
+  }
+  return flushed;
+}
+
+}  // namespace io
