@@ -54,8 +54,8 @@ inline FirstPass read_first_pass(const reformat::Flavor& flavor,
     // Every call consumes at least one line, so the loop ends with the
     // file; the bound only guards against a reader that stops consuming.
     for (std::size_t call = 0; call <= most_calls; ++call) {
-      reformat::trrw(context, buffer.id, buffer.first_year, buffer.count,
-                     buffer.values, buffer.series_no, 19, 18, "mr");
+      reformat::trrw_read(context, buffer.id, buffer.first_year, buffer.count,
+                          buffer.values, buffer.series_no, 19, 18);
       if (buffer.count == reformat::k_no_series) {
         break;
       }

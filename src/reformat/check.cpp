@@ -406,8 +406,8 @@ FileReport FileChecker::check(const std::string& path) {
     buffer.series_no = 0;
     for (;;) {
       checker.start_call();
-      trrw(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
-           buffer.series_no, k_input_unit, 0, "mr");
+      trrw_read(context, buffer.id, buffer.first_year, buffer.count,
+                buffer.values, buffer.series_no, k_input_unit, 0);
       if (buffer.count == k_no_series) {
         break;
       }

@@ -96,18 +96,6 @@ void form_names(const Flavor& flavor, SeriesTable& table) {
 
 }  // namespace
 
-void write_line(io::Runtime& runtime, int unit, std::string_view format_text) {
-  require(runtime, format::write_formatted(runtime, unit, format_text, {}));
-}
-
-void write_limit_message(io::Runtime& runtime, std::string_view format_text,
-                         std::int32_t limit) {
-  const format::Value values[] = {format::integer_value(limit)};
-  require(runtime, format::write_formatted(runtime, io::k_console_unit,
-                                           format_text, values));
-  write_line(runtime, io::k_console_unit, "(1x,'Program terminating')");
-}
-
 std::string output_name(std::string_view input_name, std::string_view suffix) {
   const std::size_t last = input_name.find_last_not_of(' ');
   if (last == std::string_view::npos) {

@@ -8,6 +8,7 @@
 #include "io/runtime.h"
 #include "reformat/flavor.h"
 #include "reformat/series_table.h"
+#include "reformat/statement.h"
 
 namespace reformat {
 
@@ -24,12 +25,5 @@ void run_dialogue(io::Runtime& runtime, const Flavor& flavor,
 std::string output_name(std::string_view input_name, std::string_view suffix);
 
 void write_closing_report(io::Runtime& runtime, const SeriesTable& table);
-
-// Writes a record from a format with no items; failures end the run.
-void write_line(io::Runtime& runtime, int unit, std::string_view format_text);
-// A limit that the file or the answers pass: the message with the limit,
-// then "Program terminating", on the console.
-void write_limit_message(io::Runtime& runtime, std::string_view format_text,
-                         std::int32_t limit);
 
 }  // namespace reformat

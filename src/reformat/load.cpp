@@ -20,10 +20,9 @@ void open_files(io::Runtime& runtime, const SeriesTable& table) {
 }
 
 void read_series(ReaderContext& context, SeriesTable& table) {
-  table.mode = "mr";
   SeriesBuffer& buffer = table.buffer;
-  trrw(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
-       buffer.series_no, k_input_unit, k_column_unit, table.mode);
+  trrw_read(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
+            buffer.series_no, k_input_unit, k_column_unit);
 }
 
 // The first pass counts the series and finds the span.

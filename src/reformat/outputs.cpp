@@ -71,7 +71,6 @@ void make_bar_levels(SeriesTable& table) {
 }  // namespace
 
 void write_common_file(ReaderContext& context, SeriesTable& table) {
-  table.mode = "mw";
   SeriesBuffer& buffer = table.buffer;
   const int length = std::clamp(table.common_length, 0, k_table_rows);
   for (int k = 1; k <= stored_series(table); ++k) {
@@ -79,11 +78,9 @@ void write_common_file(ReaderContext& context, SeriesTable& table) {
       buffer.values[static_cast<std::size_t>(j - 1)] =
           table.work_table.at(j, k);
     }
-    SeriesId id = table.series_ids[static_cast<std::size_t>(k - 1)];
-    std::int32_t first_year = table.common_first;
-    std::int32_t count = table.common_length;
-    trrw(context, id, first_year, count, buffer.values, buffer.series_no,
-         k_common_unit, k_column_unit, table.mode);
+    trrw_write(context, table.series_ids[static_cast<std::size_t>(k - 1)],
+               table.common_first, table.common_length, buffer.values,
+               k_common_unit);
   }
 }
 

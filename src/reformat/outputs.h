@@ -11,7 +11,8 @@
 
 namespace reformat {
 
-// Every series cut to the common period, written by trrw "mw" to unit 21.
+// Every series cut to the common period, written by trrw_write to the
+// common-period unit.
 void write_common_file(ReaderContext& context, SeriesTable& table);
 
 // The heading line and one line per year of `source` (value_table or

@@ -11,6 +11,7 @@
 #include "format/statements.h"
 #include "io/outcome.h"
 #include "io/runtime.h"
+#include "reformat/statement.h"
 
 namespace reformat {
 
@@ -40,14 +41,6 @@ inline bool speaks_on_console(const io::Runtime& runtime) {
 // The number of the line of `unit` read last, from 1.
 inline long last_line_number(ReaderContext& context, int unit) {
   return context.runtime.read_facts(unit).records;
-}
-
-// Do a statement whose outcome the caller does not handle: anything but
-// completion ends the run with the failure report.
-inline void require(io::Runtime& runtime, const io::Outcome& outcome) {
-  if (!outcome) {
-    runtime.report_failure(outcome);
-  }
 }
 
 // Reads the next record of `unit` into `line`, padded with blanks or cut

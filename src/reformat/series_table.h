@@ -104,7 +104,6 @@ struct SeriesTable {
   bool has_values = false;
   std::int32_t values_first_year = 0;
   std::int32_t values_last_year = 0;
-  std::string mode = "mr";
 
   SeriesBuffer buffer;
 };

@@ -92,6 +92,42 @@ std::int32_t take_values(const MeasurementLine& line, int value_fields,
   return k_more_values;
 }
 
+// A line marked '#' in column 80 opens a series of the compact layout:
+// datar reads it from that line on, and the line names the series.
+void read_compact_series(ReaderContext& context, LineBuffer& line, SeriesId& id,
+                         std::int32_t& first_year, std::int32_t& count,
+                         std::span<float> values, int data_unit,
+                         int echo_unit) {
+  if (context.observer != nullptr) {
+    context.observer->compact_opened(last_line_number(context, data_unit));
+  }
+  require(context.runtime, context.runtime.backspace_unit(data_unit));
+  datar(context, line, count, values, first_year, data_unit);
+  std::copy_n(line.begin(), id.size(), id.begin());
+  if (echo_unit > 0) {
+    write_echo(context, echo_unit, "(/t10,'title of data:  ',a/)", line);
+  }
+}
+
+// A line that is no data line is a title: echoed, and counted, for a
+// series may not have more than k_most_text_lines of them.
+void take_text_line(ReaderContext& context, const LineBuffer& line,
+                    int text_lines, int data_unit, int echo_unit) {
+  if (context.observer != nullptr) {
+    context.observer->text_line(last_line_number(context, data_unit), line,
+                                text_lines);
+  }
+  if (text_lines > k_most_text_lines) {
+    context.runtime.stop_run("sbr trrw:  over 25 text lines", 1);
+  }
+  if (echo_unit > 0) {
+    write_echo(context, echo_unit, "(/t10,'title of data: ',a/)", line);
+  }
+  if (speaks_on_console(context.runtime)) {
+    write_echo(context, io::k_console_unit, "(/'title of data:'/a)", line);
+  }
+}
+
 void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
                  std::int32_t& count, std::span<float> values,
                  std::int32_t& series_no, std::int32_t data_unit,
@@ -118,32 +154,12 @@ void read_series(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
       continue;
     }
     if (count == 0 && line[79] == '#') {
-      if (observer != nullptr) {
-        observer->compact_opened(last_line_number(context, data_unit));
-      }
-      require(context.runtime, context.runtime.backspace_unit(data_unit));
-      datar(context, line, count, values, first_year, data_unit);
-      std::copy_n(line.begin(), id.size(), id.begin());
-      if (echo_unit > 0) {
-        write_echo(context, echo_unit, "(/t10,'title of data:  ',a/)", line);
-      }
+      read_compact_series(context, line, id, first_year, count, values,
+                          data_unit, echo_unit);
       return;
     }
     if (!read_measurement_line(context, line, fields)) {
-      ++text_lines;
-      if (observer != nullptr) {
-        observer->text_line(last_line_number(context, data_unit), line,
-                            text_lines);
-      }
-      if (text_lines > k_most_text_lines) {
-        context.runtime.stop_run("sbr trrw:  over 25 text lines", 1);
-      }
-      if (echo_unit > 0) {
-        write_echo(context, echo_unit, "(/t10,'title of data: ',a/)", line);
-      }
-      if (speaks_on_console(context.runtime)) {
-        write_echo(context, io::k_console_unit, "(/'title of data:'/a)", line);
-      }
+      take_text_line(context, line, ++text_lines, data_unit, echo_unit);
       continue;
     }
     ++data_lines;
@@ -213,16 +229,17 @@ void write_series(ReaderContext& context, const SeriesId& id,
 
 }  // namespace
 
-void trrw(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
-          std::int32_t& count, std::span<float> values, std::int32_t& series_no,
-          const std::int32_t& data_unit, const std::int32_t& echo_unit,
-          std::string_view mode) {
-  if (mode == "mr") {
-    read_series(context, id, first_year, count, values, series_no, data_unit,
-                echo_unit);
-  } else if (mode == "mw") {
-    write_series(context, id, first_year, count, values, data_unit);
-  }
+void trrw_read(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
+               std::int32_t& count, std::span<float> values,
+               std::int32_t& series_no, int data_unit, int echo_unit) {
+  read_series(context, id, first_year, count, values, series_no, data_unit,
+              echo_unit);
+}
+
+void trrw_write(ReaderContext& context, const SeriesId& id,
+                std::int32_t first_year, std::int32_t count,
+                std::span<const float> values, int data_unit) {
+  write_series(context, id, first_year, count, values, data_unit);
 }
 
 }  // namespace reformat

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "reformat/datar.h"
 #include "reformat/reader_context.h"
@@ -18,11 +17,18 @@ inline int decade_slot(std::int32_t year) {
 }
 
 // trrw: moves one series between a decadal measurement file and the
-// caller's arrays. mode "mr" reads the next series from data_unit (count
-// -999: no further series), "mw" writes one series to data_unit.
-void trrw(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
-          std::int32_t& count, std::span<float> values, std::int32_t& series_no,
-          const std::int32_t& data_unit, const std::int32_t& echo_unit,
-          std::string_view mode);
+// caller's arrays, in one direction or the other.
+
+// Reads the next series from data_unit: its identifier, first year, count
+// and values (count k_no_series: no further series). Title lines are echoed
+// to echo_unit where it is above 0.
+void trrw_read(ReaderContext& context, SeriesId& id, std::int32_t& first_year,
+               std::int32_t& count, std::span<float> values,
+               std::int32_t& series_no, int data_unit, int echo_unit);
+
+// Writes one series to data_unit, in thousandths, ended by -9999.
+void trrw_write(ReaderContext& context, const SeriesId& id,
+                std::int32_t first_year, std::int32_t count,
+                std::span<const float> values, int data_unit);
 
 }  // namespace reformat

@@ -96,8 +96,8 @@ class ReaderTest : public ::testing::Test {
       require(runtime, runtime.open_unit(18, (dir_ / "echo").string()));
       SeriesBuffer buffer;
       for (int call = 0; call < most_calls; ++call) {
-        trrw(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
-             buffer.series_no, 19, 18, "mr");
+        trrw_read(context, buffer.id, buffer.first_year, buffer.count,
+                  buffer.values, buffer.series_no, 19, 18);
         Series series;
         series.id.assign(buffer.id.begin(), buffer.id.end());
         series.first_year = buffer.first_year;

@@ -171,8 +171,8 @@ TEST_F(TrrwRead, SeriesCounterStartsAgainAfterTheEnd) {
     if (i == 2) {
       ASSERT_TRUE(runtime.rewind_unit(19));
     }
-    trrw(context, buffer.id, buffer.first_year, buffer.count, buffer.values,
-         buffer.series_no, 19, 0, "mr");
+    trrw_read(context, buffer.id, buffer.first_year, buffer.count,
+              buffer.values, buffer.series_no, 19, 0);
     EXPECT_EQ(expected_series_no[i], buffer.series_no);
   }
   EXPECT_TRUE(runtime.close_all_units());
@@ -314,9 +314,7 @@ TEST_F(TrrwWrite, Lines) {
       std::int32_t first_year = c.first_year;
       std::int32_t count = static_cast<std::int32_t>(c.values.size());
       std::vector<float> values = c.values;
-      std::int32_t series_no = 77;
-      trrw(context, id, first_year, count, values, series_no, 21, 18, "mw");
-      EXPECT_EQ(77, series_no);
+      trrw_write(context, id, first_year, count, values, 21);
       ASSERT_TRUE(runtime.close_all_units());
     }
     std::string expected;
