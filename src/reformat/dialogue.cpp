@@ -25,10 +25,10 @@ void read_integer(io::Runtime& runtime, const Flavor& flavor,
 }
 
 void ask_input_name(io::Runtime& runtime, const Flavor& flavor,
-                    SeriesTable& table) {
+                    Answers& answers) {
   write_line(runtime, io::k_console_unit, "(/13x,' enter input file ==  ',$)");
-  table.input_name.assign(20, ' ');
-  const format::Item items[] = {format::character_item(table.input_name)};
+  answers.input_name.assign(20, ' ');
+  const format::Item items[] = {format::character_item(answers.input_name)};
   runtime.expect_console_answer(io::ConsoleAnswer::file_name);
   require(runtime, format::read_formatted(runtime, io::k_console_unit, "5(a20)",
                                           items, flavor.format));
@@ -36,27 +36,28 @@ void ask_input_name(io::Runtime& runtime, const Flavor& flavor,
 
 // question, then the true/false prompt; the answer is read as a logical.
 bool ask_true_or_false(io::Runtime& runtime, const Flavor& flavor,
-                       std::string_view question, std::int32_t& answer) {
+                       std::string_view question) {
   write_line(runtime, io::k_console_unit, question);
   write_line(runtime, io::k_console_unit, k_true_or_false);
+  std::int32_t answer = 0;
   read_logical(runtime, flavor, answer);
   return answer != 0;
 }
 
 void ask_common_period(io::Runtime& runtime, const Flavor& flavor,
-                       SeriesTable& table) {
-  if (!ask_true_or_false(runtime, flavor,
-                         "(/13x,'reformat only a common period?')",
-                         table.common_only)) {
+                       Answers& answers) {
+  answers.common_only = ask_true_or_false(
+      runtime, flavor, "(/13x,'reformat only a common period?')");
+  if (!answers.common_only) {
     return;
   }
   write_line(runtime, io::k_console_unit, "(/13x,' enter first year =',$)");
-  read_integer(runtime, flavor, table.common_first);
+  read_integer(runtime, flavor, answers.common_first);
   write_line(runtime, io::k_console_unit, "(13x,' enter last year =',$)");
-  read_integer(runtime, flavor, table.common_last);
-  table.common_length = table.common_last - table.common_first + 1;
+  read_integer(runtime, flavor, answers.common_last);
+  answers.common_length = answers.common_last - answers.common_first + 1;
   // Rows 1 to common_length of work_table hold the extract.
-  if (table.common_length > k_longest_common_period) {
+  if (answers.common_length > k_longest_common_period) {
     write_limit_message(runtime,
                         "(/1x,'The common period exceeds ',i4,' years')",
                         k_longest_common_period);
@@ -65,32 +66,29 @@ void ask_common_period(io::Runtime& runtime, const Flavor& flavor,
 }
 
 void ask_plotting(io::Runtime& runtime, const Flavor& flavor,
-                  SeriesTable& table) {
-  if (!ask_true_or_false(runtime, flavor,
-                         "(/13x,' prepare data for plotting?')",
-                         table.plotting)) {
+                  Answers& answers) {
+  answers.plotting = ask_true_or_false(runtime, flavor,
+                                       "(/13x,' prepare data for plotting?')");
+  if (!answers.plotting) {
     return;
   }
   for (std::string_view line : flavor.scale_prompt) {
     write_line(runtime, io::k_console_unit, line);
   }
-  read_integer(runtime, flavor, table.scale);
+  read_integer(runtime, flavor, answers.scale);
 }
 
-void form_names(const Flavor& flavor, SeriesTable& table) {
-  const std::string_view name = table.input_name;
-  const std::size_t dot = name.find('.');
-  table.base_length = static_cast<std::int32_t>(
-      dot == std::string_view::npos ? name.size() : dot);
-  table.column_name = output_name(name, flavor.first_suffix);
-  if (table.plotting != 0) {
-    table.bar_name = output_name(name, "_bar");
+void form_names(const Flavor& flavor, Answers& answers) {
+  const std::string_view name = answers.input_name;
+  answers.column_name = output_name(name, flavor.first_suffix);
+  if (answers.plotting) {
+    answers.bar_name = output_name(name, "_bar");
   }
-  if (table.common_only != 0) {
-    table.common_name = output_name(name, "_com");
+  if (answers.common_only) {
+    answers.common_name = output_name(name, "_com");
   }
-  if (table.csv) {
-    table.csv_name = output_name(name, ".csv");
+  if (answers.csv) {
+    answers.csv_name = output_name(name, ".csv");
   }
 }
 
@@ -111,19 +109,19 @@ std::string output_name(std::string_view input_name, std::string_view suffix) {
 }
 
 void run_dialogue(io::Runtime& runtime, const Flavor& flavor,
-                  SeriesTable& table) {
+                  Answers& answers) {
   for (std::string_view line : flavor.introduction) {
     write_line(runtime, io::k_console_unit, line);
   }
   write_line(runtime, io::k_console_unit,
              "(13x,'spreadsheet software e.g., EXCEL.')");
-  ask_input_name(runtime, flavor, table);
-  ask_common_period(runtime, flavor, table);
-  ask_plotting(runtime, flavor, table);
-  form_names(flavor, table);
+  ask_input_name(runtime, flavor, answers);
+  ask_common_period(runtime, flavor, answers);
+  ask_plotting(runtime, flavor, answers);
+  form_names(flavor, answers);
 }
 
-void write_closing_report(io::Runtime& runtime, const SeriesTable& table) {
+void write_closing_report(io::Runtime& runtime, const Answers& answers) {
   const format::Value blank[] = {format::text_value(" ")};
   require(runtime,
           format::write_list_directed(runtime, io::k_console_unit, blank));
@@ -133,7 +131,7 @@ void write_closing_report(io::Runtime& runtime, const SeriesTable& table) {
   write_line(runtime, io::k_console_unit,
              "(13x,' normal termination of program')");
   // Padded to 20 characters like the name field, or whole when longer.
-  std::string shown = table.column_name;
+  std::string shown = answers.column_name;
   if (shown.size() < 20) {
     shown.resize(20, ' ');
   }

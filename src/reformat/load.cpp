@@ -8,15 +8,15 @@
 namespace reformat {
 namespace {
 
-void open_files(io::Runtime& runtime, const SeriesTable& table) {
-  if (table.common_only != 0) {
+void open_files(io::Runtime& runtime, const Answers& answers) {
+  if (answers.common_only) {
     require(runtime,
-            runtime.open_unit(k_common_unit, table.common_name, "UNKNOWN"));
+            runtime.open_unit(k_common_unit, answers.common_name, "UNKNOWN"));
   }
   require(runtime,
-          runtime.open_unit(k_input_unit, table.input_name, "OLD", "READ"));
+          runtime.open_unit(k_input_unit, answers.input_name, "OLD", "READ"));
   require(runtime,
-          runtime.open_unit(k_column_unit, table.column_name, "UNKNOWN"));
+          runtime.open_unit(k_column_unit, answers.column_name, "UNKNOWN"));
 }
 
 void read_series(ReaderContext& context, SeriesTable& table) {
@@ -79,16 +79,15 @@ void check_limits(io::Runtime& runtime, const SeriesTable& table) {
   }
 }
 
-bool covers_common_period(const SeriesTable& table,
-                          const SeriesBuffer& series) {
-  return series.first_year <= table.common_first &&
-         table.common_last <= series.first_year + series.count - 1;
+bool covers_common_period(const Answers& answers, const SeriesBuffer& series) {
+  return series.first_year <= answers.common_first &&
+         answers.common_last <= series.first_year + series.count - 1;
 }
 
-void extract_common_period(SeriesTable& table, int column,
-                           const SeriesBuffer& series) {
-  const int offset = table.common_first - series.first_year;
-  for (int j = 1; j <= table.common_length; ++j) {
+void extract_common_period(SeriesTable& table, const Answers& answers,
+                           int column, const SeriesBuffer& series) {
+  const int offset = answers.common_first - series.first_year;
+  for (int j = 1; j <= answers.common_length; ++j) {
     const int i = offset + j;  // element of values, from 1
     if (j > k_table_rows || i < 1 ||
         static_cast<std::size_t>(i) > series.values.size()) {
@@ -99,13 +98,14 @@ void extract_common_period(SeriesTable& table, int column,
   }
 }
 
-void second_pass(ReaderContext& context, SeriesTable& table) {
+void second_pass(ReaderContext& context, SeriesTable& table,
+                 const Answers& answers) {
   SeriesPlacer placer;
   for (int k = 1; k <= table.series_count; ++k) {
     read_series(context, table);
     placer.place(table, k, table.buffer);
-    if (table.common_only != 0 && covers_common_period(table, table.buffer)) {
-      extract_common_period(table, k, table.buffer);
+    if (answers.common_only && covers_common_period(answers, table.buffer)) {
+      extract_common_period(table, answers, k, table.buffer);
     }
   }
   placer.flush(table);
@@ -113,26 +113,27 @@ void second_pass(ReaderContext& context, SeriesTable& table) {
 
 }  // namespace
 
-void load_and_write(ReaderContext& context, SeriesTable& table) {
+void load_and_write(ReaderContext& context, SeriesTable& table,
+                    const Answers& answers) {
   io::Runtime& runtime = context.runtime;
-  open_files(runtime, table);
+  open_files(runtime, answers);
   first_pass(context, table);
   require(runtime, runtime.rewind_unit(k_input_unit));
   check_limits(runtime, table);
-  fill_used(table);
-  second_pass(context, table);
+  fill_used(table, answers.common_rows());
+  second_pass(context, table, answers);
   require(runtime, runtime.close_unit(k_input_unit));
-  if (table.common_only != 0) {
-    write_common_file(context, table);
+  if (answers.common_only) {
+    write_common_file(context, table, answers);
     require(runtime, runtime.close_unit(k_common_unit));
   }
-  if (table.plotting == 0) {
+  if (!answers.plotting) {
     write_column_file(runtime, table, context.format);
-    if (table.csv) {
-      write_csv_file(runtime, table, table.value_table);
+    if (answers.csv) {
+      write_csv_file(runtime, table, table.value_table, answers.csv_name);
     }
   } else {
-    write_plotting_files(runtime, table, context.format);
+    write_plotting_files(runtime, table, answers, context.format);
   }
 }
 

@@ -3,6 +3,7 @@
 // rewind to place them), check the limits, and have the outputs written.
 #pragma once
 
+#include "reformat/answers.h"
 #include "reformat/flavor.h"
 #include "reformat/reader_context.h"
 #include "reformat/series_table.h"
@@ -11,6 +12,7 @@ namespace reformat {
 
 inline constexpr int k_most_series = k_table_columns;
 
-void load_and_write(ReaderContext& context, SeriesTable& table);
+void load_and_write(ReaderContext& context, SeriesTable& table,
+                    const Answers& answers);
 
 }  // namespace reformat

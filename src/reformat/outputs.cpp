@@ -27,13 +27,13 @@ int written_rows(const SeriesTable& table) {
 // single precision once. The cells are visited a year at a time, the order
 // in which the table lies in memory; every cell is independent, and only
 // the rows that are written are visited.
-void add_offsets(SeriesTable& table) {
+void add_offsets(SeriesTable& table, std::int32_t scale) {
   const int columns = stored_series(table);
   std::vector<float> offsets(static_cast<std::size_t>(columns));
   table.offset = 0;
   for (int k = 1; k <= columns; ++k) {
     offsets[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
-    table.offset = table.offset + table.scale;
+    table.offset = table.offset + scale;
   }
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
@@ -49,13 +49,13 @@ void add_offsets(SeriesTable& table) {
 // Series k stands at k times scale, except where a measurement is exactly
 // zero; a missing cell is not zero and stands at the level too. Only the
 // rows that are written are visited.
-void make_bar_levels(SeriesTable& table) {
+void make_bar_levels(SeriesTable& table, std::int32_t scale) {
   const int columns = stored_series(table);
   std::vector<float> levels(static_cast<std::size_t>(columns));
-  table.offset = table.scale;
+  table.offset = scale;
   for (int k = 1; k <= columns; ++k) {
     levels[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
-    table.offset = table.offset + table.scale;
+    table.offset = table.offset + scale;
   }
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
@@ -70,16 +70,17 @@ void make_bar_levels(SeriesTable& table) {
 
 }  // namespace
 
-void write_common_file(ReaderContext& context, SeriesTable& table) {
+void write_common_file(ReaderContext& context, SeriesTable& table,
+                       const Answers& answers) {
   SeriesBuffer& buffer = table.buffer;
-  const int length = std::clamp(table.common_length, 0, k_table_rows);
+  const int length = std::clamp(answers.common_length, 0, k_table_rows);
   for (int k = 1; k <= stored_series(table); ++k) {
     for (int j = 1; j <= length; ++j) {
       buffer.values[static_cast<std::size_t>(j - 1)] =
           table.work_table.at(j, k);
     }
     trrw_write(context, table.series_ids[static_cast<std::size_t>(k - 1)],
-               table.common_first, table.common_length, buffer.values,
+               answers.common_first, answers.common_length, buffer.values,
                k_common_unit);
   }
 }
@@ -148,8 +149,8 @@ void write_csv_row(io::Runtime& runtime, const std::string& row) {
 }  // namespace
 
 void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
-                    const Table& source) {
-  require(runtime, runtime.open_unit(k_csv_unit, table.csv_name, "UNKNOWN"));
+                    const Table& source, const std::string& csv_name) {
+  require(runtime, runtime.open_unit(k_csv_unit, csv_name, "UNKNOWN"));
   const int columns = stored_series(table);
   std::string row = "year";
   for (int k = 1; k <= columns; ++k) {
@@ -176,15 +177,16 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
 }
 
 void write_plotting_files(io::Runtime& runtime, SeriesTable& table,
+                          const Answers& answers,
                           const format::Settings& settings) {
-  add_offsets(table);
+  add_offsets(table, answers.scale);
   write_column_file(runtime, table, settings);
-  if (table.csv) {
-    write_csv_file(runtime, table, table.work_table);
+  if (answers.csv) {
+    write_csv_file(runtime, table, table.work_table, answers.csv_name);
   }
-  require(runtime, runtime.open_unit(k_bar_unit, table.bar_name, "NEW"));
+  require(runtime, runtime.open_unit(k_bar_unit, answers.bar_name, "NEW"));
   write_heading(runtime, k_bar_unit, table, settings);
-  make_bar_levels(table);
+  make_bar_levels(table, answers.scale);
   std::vector<format::Value> row_values;
   write_year_lines(runtime, k_bar_unit, table, table.work_table, row_values,
                    settings);

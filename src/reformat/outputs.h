@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format/items.h"
+#include "reformat/answers.h"
 #include "reformat/reader_context.h"
 #include "reformat/series_table.h"
 #include "reformat/units.h"
@@ -13,7 +14,8 @@ namespace reformat {
 
 // Every series cut to the common period, written by trrw_write to the
 // common-period unit.
-void write_common_file(ReaderContext& context, SeriesTable& table);
+void write_common_file(ReaderContext& context, SeriesTable& table,
+                       const Answers& answers);
 
 // The heading line and one line per year of `source` (value_table or
 // work_table) to `unit`. `row_values` is reused from row to row. The
@@ -35,12 +37,13 @@ void write_column_file(io::Runtime& runtime, SeriesTable& table,
 // in F editing with four decimals at the width it needs, a missing value an
 // empty cell.
 void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
-                    const Table& source);
+                    const Table& source, const std::string& csv_name);
 
 // Adds the stacking offsets, writes the column file (and the CSV file, when
 // asked), and writes the bar file (opened "NEW" on unit 20) from the bar
 // levels.
 void write_plotting_files(io::Runtime& runtime, SeriesTable& table,
+                          const Answers& answers,
                           const format::Settings& settings);
 
 }  // namespace reformat

@@ -50,10 +50,10 @@ std::string trimmed(std::string_view name) {
 
 // A CSV file named like the input file would replace it: the run ends
 // before anything is opened.
-void refuse_csv_on_input(io::Runtime& runtime, const SeriesTable& table) {
-  const std::string input = trimmed(table.input_name);
-  if (!table.csv || input.empty() ||
-      io::file::identity(input) != io::file::identity(table.csv_name)) {
+void refuse_csv_on_input(io::Runtime& runtime, const Answers& answers) {
+  const std::string input = trimmed(answers.input_name);
+  if (!answers.csv || input.empty() ||
+      io::file::identity(input) != io::file::identity(answers.csv_name)) {
     return;
   }
   write_line(runtime, io::k_console_unit,
@@ -69,8 +69,7 @@ struct FileNames {
 };
 
 void name_outputs(const Flavor& flavor, const RunOptions& options,
-                  const std::string& path, SeriesTable& table,
-                  FileNames& names) {
+                  const std::string& path, Answers& answers, FileNames& names) {
   const std::size_t folder = io::file::folder_length(path);
   const std::string prefix = path.substr(0, folder);
   const std::string_view last = std::string_view(path).substr(folder);
@@ -81,27 +80,28 @@ void name_outputs(const Flavor& flavor, const RunOptions& options,
   };
   names.input = path;
   names.outputs.clear();
-  table.input_name = path;
-  table.column_name = named(flavor.first_suffix);
-  table.csv = options.csv;
-  table.csv_name = options.csv ? named(".csv") : std::string();
-  table.common_only = options.period ? 1 : 0;
-  table.common_name = options.period ? named("_com") : std::string();
-  table.plotting = options.scale ? 1 : 0;
-  table.bar_name = options.scale ? named("_bar") : std::string();
+  answers.input_name = path;
+  answers.column_name = named(flavor.first_suffix);
+  answers.csv = options.csv;
+  answers.csv_name = options.csv ? named(".csv") : std::string();
+  answers.common_only = options.period.has_value();
+  answers.common_name = options.period ? named("_com") : std::string();
+  answers.plotting = options.scale.has_value();
+  answers.bar_name = options.scale ? named("_bar") : std::string();
 }
 
-// The dialogue values of one file's run, and a series buffer as a new run
-// starts with.
-void set_answers(const RunOptions& options, SeriesTable& table) {
-  const std::size_t dot = table.input_name.find('.');
-  table.base_length = static_cast<std::int32_t>(
-      dot == std::string::npos ? table.input_name.size() : dot);
-  table.common_first = options.period ? options.period->first : 0;
-  table.common_last = options.period ? options.period->last : 0;
-  table.common_length =
-      options.period ? table.common_last - table.common_first + 1 : 0;
-  table.scale = options.scale.value_or(0);
+// The options' answers to the dialogue's questions.
+void set_answers(const RunOptions& options, Answers& answers) {
+  answers.common_first = options.period ? options.period->first : 0;
+  answers.common_last = options.period ? options.period->last : 0;
+  answers.common_length =
+      options.period ? answers.common_last - answers.common_first + 1 : 0;
+  answers.scale = options.scale.value_or(0);
+}
+
+// A table that the file before has used, made ready as a new run's: what
+// the run reads, it fills itself.
+void start_file(SeriesTable& table) {
   table.offset = 0;
   table.has_values = false;
   table.buffer = SeriesBuffer{};
@@ -161,10 +161,10 @@ class Claims {
 std::vector<std::string> set_file_answers(const Flavor& flavor,
                                           const RunOptions& options,
                                           const std::string& path,
-                                          SeriesTable& table) {
+                                          Answers& answers) {
   FileNames names;
-  name_outputs(flavor, options, path, table, names);
-  set_answers(options, table);
+  name_outputs(flavor, options, path, answers, names);
+  set_answers(options, answers);
   return names.outputs;
 }
 
@@ -175,12 +175,13 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
   std::unique_ptr<SeriesTable> table;
   return run_to_its_end(runtime, [&] {
     table = std::make_unique<SeriesTable>();
-    table->csv = options.csv;
+    Answers answers;
+    answers.csv = options.csv;
     ReaderContext context(runtime, flavor.format);
-    run_dialogue(runtime, flavor, *table);
-    refuse_csv_on_input(runtime, *table);
-    load_and_write(context, *table);
-    write_closing_report(runtime, *table);
+    run_dialogue(runtime, flavor, answers);
+    refuse_csv_on_input(runtime, answers);
+    load_and_write(context, *table, answers);
+    write_closing_report(runtime, answers);
     require(runtime, runtime.close_unit(k_column_unit));
     runtime.stop_run(" ", 0);
   });
@@ -207,8 +208,10 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       if (!table) {
         table = std::make_unique<SeriesTable>();
       }
+      start_file(*table);
+      Answers answers;
       const FileNames names{path,
-                            set_file_answers(flavor, options, path, *table)};
+                            set_file_answers(flavor, options, path, answers)};
       // A file that cannot be read gets no output at all.
       require(runtime, runtime.open_unit(k_input_unit, path, "OLD", "READ"));
       if (const std::string conflict = claims.conflict(names);
@@ -217,7 +220,7 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       }
       claims.claim(names);
       ReaderContext context(runtime, flavor.format);
-      load_and_write(context, *table);
+      load_and_write(context, *table, answers);
       require(runtime, runtime.close_all_units());
       std::string line = path + ": " + summary(*table) + "; wrote ";
       for (std::size_t i = 0; i < names.outputs.size(); ++i) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "io/console_editor.h"
+#include "reformat/answers.h"
 #include "reformat/flavor.h"
-#include "reformat/series_table.h"
 
 namespace reformat {
 
@@ -49,6 +49,6 @@ int run_files(const Flavor& flavor, const RunOptions& options,
 std::vector<std::string> set_file_answers(const Flavor& flavor,
                                           const RunOptions& options,
                                           const std::string& path,
-                                          SeriesTable& table);
+                                          Answers& answers);
 
 }  // namespace reformat

@@ -42,7 +42,7 @@ void Table::fill_missing(int rows, int columns) {
 
 Table::~Table() { io::free_large_block(cells_, k_table_bytes); }
 
-void fill_used(SeriesTable& table) {
+void fill_used(SeriesTable& table, std::int32_t common_rows) {
   const int columns = std::clamp(table.series_count, 0, k_table_columns);
   table.value_table.set_columns(columns);
   table.work_table.set_columns(columns);
@@ -51,10 +51,8 @@ void fill_used(SeriesTable& table) {
   table.value_table.fill_missing(
       static_cast<int>(std::clamp<std::int64_t>(span, 0, k_table_rows)),
       columns);
-  if (table.common_only != 0) {
-    table.work_table.fill_missing(
-        std::clamp(table.common_length, 0, k_table_rows), columns);
-  }
+  table.work_table.fill_missing(std::clamp(common_rows, 0, k_table_rows),
+                                columns);
 }
 
 void update_span(SeriesTable& table, const SeriesBuffer& series) {

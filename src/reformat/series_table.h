@@ -81,23 +81,8 @@ struct SeriesTable {
   std::int32_t table_first_year = k_span_first_start;
   std::int32_t table_last_year = k_span_last_start;
 
-  // The dialogue values. The output names may be longer than 20
-  // characters: a suffix is never cut.
-  std::string input_name = std::string(20, ' ');
-  std::string column_name;
-  std::string bar_name;
-  std::string common_name;
-  std::int32_t base_length = 0;
-  std::int32_t common_only = 0;  // logical: 1 true, 0 false
-  std::int32_t common_first = 0;
-  std::int32_t common_last = 0;
-  std::int32_t common_length = 0;
-  std::int32_t plotting = 0;
-  std::int32_t scale = 0;
+  // The stacking offset of the last series, in plotting.
   std::int32_t offset = 0;
-  // The series also go to a CSV file beside the column file.
-  bool csv = false;
-  std::string csv_name;
 
   // The first and last year of the values read in the first pass; none
   // when no series holds a value.
@@ -110,9 +95,10 @@ struct SeriesTable {
 
 // Lays both tables out for the series that the first pass has counted and
 // fills with missing_value the cells that the rest of the run reads: the
-// rows of the span in value_table and, for a common period, its rows in
-// work_table. Plotting writes every cell of work_table it reads.
-void fill_used(SeriesTable& table);
+// rows of the span in value_table and the common period's rows (none
+// without one) in work_table. Plotting writes every cell of work_table it
+// reads.
+void fill_used(SeriesTable& table, std::int32_t common_rows);
 
 // Takes the series in the buffer into the count, the identifiers and the
 // span (first pass). Identifiers past the 1000th are counted, not stored.

@@ -435,6 +435,7 @@ TEST(TableFill, WhereUsedReadsAsTheModel) {
     }
     SCOPED_TRACE(c.name);
     std::vector<std::unique_ptr<SeriesTable>> tables;
+    Answers answers;
     for (const TableFill fill :
          {TableFill::where_used, TableFill::everything}) {
       put_inputs(work, c.name);
@@ -447,8 +448,8 @@ TEST(TableFill, WhereUsedReadsAsTheModel) {
         io::Runtime runtime(flavor.io, no_answers, console, errors);
         ReaderContext context(runtime, flavor.format);
         try {
-          set_file_answers(flavor, as->options, as->file, *table);
-          load_and_write(context, *table);
+          set_file_answers(flavor, as->options, as->file, answers);
+          load_and_write(context, *table, answers);
           require(runtime, runtime.close_all_units());
         } catch (const io::RunEnd&) {
         }
@@ -465,11 +466,9 @@ TEST(TableFill, WhereUsedReadsAsTheModel) {
       continue;  // refused before the tables are used
     }
     ++compared;
-    int work_rows = model.plotting != 0 ? rows : 0;
-    if (model.common_only != 0) {
-      work_rows =
-          std::max(work_rows, std::min(model.common_length, k_table_rows));
-    }
+    int work_rows = answers.plotting ? rows : 0;
+    work_rows =
+        std::max(work_rows, std::min(answers.common_rows(), k_table_rows));
     for (int row = 1; row <= rows; ++row) {
       ASSERT_EQ(
           0, std::memcmp(used.value_table.row(row), model.value_table.row(row),

@@ -117,9 +117,7 @@ TEST(SeriesTable, FillsWhereUsed) {
   table->series_count = 3;
   table->table_first_year = 1950;
   table->table_last_year = 1959;
-  table->common_only = 1;
-  table->common_length = 5;
-  fill_used(*table);
+  fill_used(*table, 5);
   EXPECT_EQ(3, table->value_table.columns());
   EXPECT_EQ(3, table->work_table.columns());
   for (int row = 1; row <= 12; ++row) {
