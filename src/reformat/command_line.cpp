@@ -196,23 +196,29 @@ int keep_window_open(const ConsoleFacts& console, int status, std::istream& in,
 
 }  // namespace
 
-CommandLine read_command_line(std::span<const char* const> arguments) {
+namespace {
+
+// --help and --version answer before anything else is read, wherever they
+// stand before "--".
+std::optional<Request> help_or_version(std::span<const char* const> arguments) {
   for (std::string_view argument : arguments) {
     if (argument == "--") {
       break;
     }
     if (argument == "--help" || argument == "-h") {
-      return {Request::help, {}, {}, {}};
+      return Request::help;
     }
     if (argument == "--version") {
-      return {Request::version, {}, {}, {}};
+      return Request::version;
     }
   }
-  CommandLine line;
-  const auto wrong = [](std::string problem) {
-    return CommandLine{Request::wrong, {}, {}, std::move(problem)};
-  };
-  bool is_check = false;
+  return std::nullopt;
+}
+
+// The files and options in the order given; what is wrong with them, or
+// empty.
+std::string read_arguments(std::span<const char* const> arguments,
+                           CommandLine& line, bool& is_check) {
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -232,45 +238,67 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
     }
     if (name == "--check" || name == "--csv") {
       if (value) {
-        return wrong("option '" + name + "' takes no value");
+        return "option '" + name + "' takes no value";
       }
       (name == "--check" ? is_check : line.options.csv) = true;
       continue;
     }
     if (name != "--period" && name != "--plot") {
-      return wrong("unknown option '" + std::string(argument) + "'");
+      return "unknown option '" + std::string(argument) + "'";
     }
     if (!value) {
       if (i + 1 == arguments.size()) {
-        return wrong("option '" + name + "' needs a value");
+        return "option '" + name + "' needs a value";
       }
       value = arguments[++i];
     }
-    const std::string problem = name == "--period"
-                                    ? read_period(*value, line.options)
-                                    : read_scale(*value, line.options);
+    std::string problem = name == "--period" ? read_period(*value, line.options)
+                                             : read_scale(*value, line.options);
     if (!problem.empty()) {
-      return wrong(problem);
+      return problem;
     }
   }
+  return {};
+}
+
+// What the options and files ask for together; what is wrong with them, or
+// empty.
+std::string settle_request(CommandLine& line, bool is_check) {
   const char* const writing = line.options.period  ? "--period"
                               : line.options.scale ? "--plot"
                               : line.options.csv   ? "--csv"
                                                    : nullptr;
   if (is_check) {
     if (writing != nullptr) {
-      return wrong(
-          std::string("option '--check' writes no file: it takes no '") +
-          writing + "'");
+      return std::string("option '--check' writes no file: it takes no '") +
+             writing + "'";
     }
     if (line.files.empty()) {
-      return wrong("option '--check' needs at least one FILE");
+      return "option '--check' needs at least one FILE";
     }
     line.request = Request::check;
   } else if (!line.files.empty()) {
     line.request = Request::files;
   } else if (line.options.period || line.options.scale) {
-    return wrong(std::string("option '") + writing + "' needs a FILE");
+    return std::string("option '") + writing + "' needs a FILE";
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine read_command_line(std::span<const char* const> arguments) {
+  if (const std::optional<Request> request = help_or_version(arguments)) {
+    return {*request, {}, {}, {}};
+  }
+  CommandLine line;
+  bool is_check = false;
+  std::string problem = read_arguments(arguments, line, is_check);
+  if (problem.empty()) {
+    problem = settle_request(line, is_check);
+  }
+  if (!problem.empty()) {
+    return CommandLine{Request::wrong, {}, {}, std::move(problem)};
   }
   return line;
 }
