@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "io/settings.h"
 #include "support/platform.h"
+#include "support/scratch.h"
 
 namespace format {
 namespace {
@@ -116,22 +118,17 @@ TEST(Statements, ManyFormatTexts) {
 
 class FileUnits : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory_ =
-        std::filesystem::temp_directory_path() /
-        ("format_statements_" + std::to_string(test_platform::process_id()));
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
+  void SetUp() override { folder_.emplace("format_statements"); }
+  void TearDown() override { folder_.reset(); }
   std::string path(const char* name) const {
-    return (directory_ / name).string();
+    return (*folder_ / name).string();
   }
   static std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
   }
 
-  std::filesystem::path directory_;
+  std::optional<test_support::ScratchFolder> folder_;
 };
 
 TEST_F(FileUnits, ReadDecadeLines) {

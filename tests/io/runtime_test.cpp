@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/scratch.h"
 
 namespace io {
 namespace {
@@ -56,16 +58,13 @@ void put(const fs::path& path, std::string_view bytes) {
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("io_test_" + std::to_string(test_platform::process_id()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    test_platform::remove_tree(dir_);
-    fs::create_directories(dir_);
+    scratch_.emplace("io_test_" + test_support::current_test_name());
+    dir_ = scratch_->path();
   }
   // The units close first: Windows removes no file that is still open.
   void TearDown() override {
     runtime_.reset();
-    test_platform::remove_tree(dir_);
+    scratch_.reset();
   }
 
   std::string path(std::string_view name) const {
@@ -104,6 +103,7 @@ class RuntimeTest : public ::testing::Test {
     return 1000;
   }
 
+  std::optional<test_support::ScratchFolder> scratch_;
   fs::path dir_;
   std::istringstream in_;
   std::ostringstream out_;

@@ -247,7 +247,10 @@ TEST(ProgramMain, VersionNamesTheProgram) {
     EXPECT_EQ(std::string(program.name) + " " + std::string(k_version) + "\n",
               version_text(program.flavor()));
   }
-  EXPECT_EQ("1.0.0", k_version);
+  // The version is the project's, from the header that the build makes:
+  // numbers and points only.
+  EXPECT_FALSE(k_version.empty());
+  EXPECT_EQ(std::string_view::npos, k_version.find_first_not_of("0123456789."));
 }
 
 // Without a FILE the dialogue starts as it does without arguments; --csv

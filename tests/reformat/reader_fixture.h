@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "reformat/trrw.h"
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/scratch.h"
 
 namespace reformat {
 
@@ -72,13 +74,10 @@ struct Series {
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("reader_test_" + std::to_string(test_platform::process_id()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    scratch_.emplace("reader_test_" + test_support::current_test_name());
+    dir_ = scratch_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
 
   // Reads series through trrw until it reports that none follows (at most
   // `most_calls` calls). The last entry is the -999 call. Sets status_ when
@@ -121,6 +120,7 @@ class ReaderTest : public ::testing::Test {
     return all;
   }
 
+  std::optional<test_support::ScratchFolder> scratch_;
   fs::path dir_;
   std::ostringstream console_;
   std::ostringstream errors_;

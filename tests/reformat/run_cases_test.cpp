@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,8 +34,10 @@
 #include "reformat/reader_context.h"
 #include "reformat/run.h"
 #include "reformat/series_table.h"
+#include "reformat/statement.h"
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/scratch.h"
 
 namespace reformat {
 namespace {
@@ -59,31 +62,30 @@ std::string crlf(const std::string& text) {
   return replace_all(text, "\n", "\r\n");
 }
 
-const std::string k_blanks(13, ' ');
+// Lines of a flavour's dialogue as a run writes them on the console, with
+// LF line ends.
+std::string console_text(std::span<const std::string_view> lines) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream errors;
+  io::Runtime runtime(mac_flavor().io, in, out, errors);
+  for (const std::string_view line : lines) {
+    write_line(runtime, io::k_console_unit, line);
+  }
+  return out.str();
+}
 
+// The console of colreformat-mac for the same run: its own introduction,
+// scaling prompt and column file suffix, as its flavour holds them.
 std::string mac_console(std::string text) {
-  text = replace_all(
-      text,
-      k_blanks + "this program reformats raw measurement files\n" + k_blanks +
-          "into a column format suitable for reading into\n",
-      k_blanks + "This program  only reformats raw measurement files\n" +
-          k_blanks + "into a column format file suitable for reading into\n");
-  text = replace_all(
-      text,
-      k_blanks +
-          " enter scaling factor. A value that is added to all the "
-          "measurements of \n" +
-          k_blanks +
-          " all but the first series, and incremented by itself for each "
-          "succeeding series \n" +
-          k_blanks +
-          "  usually 1.  Nice for displaying  data in a stacked plot = ",
-      k_blanks + " Enter scaling factor. A value that is added\n" + k_blanks +
-          "to the second series then incremented by itself\n" + k_blanks +
-          "before being added to the third etc, etc, ...\n" + k_blanks +
-          "usually (1). Nice for displaying data in a stacked\n" + k_blanks +
-          "line plot = ");
-  return replace_all(text, "_col", "_tab");
+  const Flavor plain = colreformat_flavor();
+  const Flavor mac = mac_flavor();
+  text = replace_all(text, console_text(plain.introduction),
+                     console_text(mac.introduction));
+  text = replace_all(text, console_text(plain.scale_prompt),
+                     console_text(mac.scale_prompt));
+  return replace_all(text, std::string(plain.first_suffix),
+                     std::string(mac.first_suffix));
 }
 
 struct Expected {
@@ -156,12 +158,9 @@ class RunCase : public ::testing::TestWithParam<Case> {};
 TEST_P(RunCase, MatchesByteForByte) {
   const Case& c = GetParam();
   const fs::path case_dir = k_cases / c.name;
-  const fs::path work =
-      fs::temp_directory_path() /
-      ("run_case_" + std::to_string(test_platform::process_id()) + "_" +
-       c.name + (c.is_mac ? "_mac" : ""));
-  fs::remove_all(work);
-  fs::create_directories(work);
+  const test_support::ScratchFolder scratch("run_case_" + c.name +
+                                            (c.is_mac ? "_mac" : ""));
+  const fs::path& work = scratch.path();
   const auto inputs = files_in(case_dir / "in");
   for (const auto& [name, bytes] : inputs) {
     std::ofstream(work / name, std::ios::binary) << bytes;
@@ -197,7 +196,6 @@ TEST_P(RunCase, MatchesByteForByte) {
   for (const auto& [name, bytes] : got) {
     ADD_FAILURE() << "unexpected file " << name;
   }
-  fs::remove_all(work);
 }
 
 // A pipe cannot be read a second time: the run must end with a report, not
@@ -218,11 +216,8 @@ TEST(RunFromAPipe, EndsWithAReport) {
     for (const bool is_mac : {false, true}) {
       SCOPED_TRACE(std::string(c.statement) +
                    (is_mac ? " colreformat-mac" : " colreformat"));
-      const fs::path work =
-          fs::temp_directory_path() /
-          ("run_pipe_" + std::to_string(test_platform::process_id()));
-      fs::remove_all(work);
-      fs::create_directories(work);
+      const test_support::ScratchFolder scratch("run_pipe");
+      const fs::path& work = scratch.path();
       const fs::path pipe = work / "pipe.dat";
       ASSERT_EQ(0, test_platform::make_named_pipe(pipe.string()));
       std::thread writer(
@@ -241,7 +236,6 @@ TEST(RunFromAPipe, EndsWithAReport) {
                     "\n? " + c.statement + "(UNIT=19,...\n",
                 errors.str());
       EXPECT_EQ(std::string::npos, console.str().find("normal termination"));
-      fs::remove_all(work);
     }
   }
 }
@@ -321,7 +315,7 @@ struct FileCase {
 };
 
 void put_inputs(const fs::path& folder, const std::string& case_name) {
-  fs::remove_all(folder);
+  test_platform::remove_tree(folder);
   fs::create_directories(folder);
   for (const auto& [name, bytes] : files_in(k_cases / case_name / "in")) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -351,9 +345,8 @@ TEST(RunFiles, WriteWhatTheDialogueWrites) {
       }
     }
     ASSERT_GE(cases.size(), 20u);
-    const fs::path work =
-        fs::temp_directory_path() /
-        ("run_files_" + std::to_string(test_platform::process_id()));
+    const test_support::ScratchFolder scratch("run_files");
+    const fs::path& work = scratch.path();
     const fs::path home = fs::current_path();
     const auto check_folder = [&](const FileCase& c) {
       SCOPED_TRACE(c.name);
@@ -413,7 +406,6 @@ TEST(RunFiles, WriteWhatTheDialogueWrites) {
         run_command(group);
       }
     }
-    test_platform::remove_tree(work);
   }
 }
 
@@ -423,9 +415,8 @@ TEST(RunFiles, WriteWhatTheDialogueWrites) {
 // tables are filled whole before the run.
 TEST(TableFill, WhereUsedReadsAsTheModel) {
   const Flavor flavor = mac_flavor();
-  const fs::path work =
-      fs::temp_directory_path() /
-      ("table_fill_" + std::to_string(test_platform::process_id()));
+  const test_support::ScratchFolder scratch("table_fill");
+  const fs::path& work = scratch.path();
   const fs::path home = fs::current_path();
   int compared = 0;
   for (const Case& c : all_cases()) {
@@ -483,7 +474,6 @@ TEST(TableFill, WhereUsedReadsAsTheModel) {
     }
   }
   EXPECT_GE(compared, 15);
-  test_platform::remove_tree(work);
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

@@ -31,6 +31,7 @@
 #include "reformat/flavor.h"
 #include "reformat/run.h"
 #include "support/files.h"
+#include "support/scratch.h"
 
 namespace reformat {
 namespace {
@@ -47,16 +48,11 @@ using test_support::files_in;
 using test_support::slurp;
 
 // A fresh folder holding site1.dat, and the same file under input_name.
-fs::path fresh_folder(const std::string& name, const std::string& input_name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("terminal_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+void put_site1(const fs::path& dir, const std::string& input_name) {
   fs::copy_file(k_examples / "site1.dat", dir / "site1.dat");
   if (input_name != "site1.dat") {
     fs::copy_file(k_examples / "site1.dat", dir / input_name);
   }
-  return dir;
 }
 
 fs::path errors_file(const fs::path& folder) {
@@ -348,7 +344,9 @@ TEST_P(Terminal, TypedAnswers) {
     GTEST_SKIP() << "no locale " << c.locale;
   }
   std::setlocale(LC_CTYPE, "C");
-  const fs::path folder = fresh_folder(c.name, c.input_name);
+  const test_support::ScratchFolder scratch("terminal_" + c.name);
+  const fs::path& folder = scratch.path();
+  put_site1(folder, c.input_name);
   int status;
   std::string screen;
   {
@@ -372,7 +370,10 @@ TEST_P(Terminal, TypedAnswers) {
   EXPECT_EQ(c.errors, slurp(errors_file(folder)));
   fs::remove(errors_file(folder));
   if (!c.answers.empty()) {
-    const fs::path piped = fresh_folder(c.name + "_piped", c.input_name);
+    const test_support::ScratchFolder piped_scratch("terminal_" + c.name +
+                                                    "_piped");
+    const fs::path& piped = piped_scratch.path();
+    put_site1(piped, c.input_name);
     std::istringstream answers(c.answers);
     std::ostringstream console;
     std::ostringstream errors;
@@ -382,9 +383,7 @@ TEST_P(Terminal, TypedAnswers) {
                      console, errors));
     fs::current_path(home);
     EXPECT_EQ(files_in(piped), files_in(folder));
-    fs::remove_all(piped);
   }
-  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, Terminal, ::testing::ValuesIn(all_cases()),
