@@ -46,4 +46,9 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
                  io::ConsoleEditor* editor = nullptr,
                  const ConsoleFacts& console = {});
 
+// The whole of either program's main, given its flavour: the arguments as
+// the system hands them over, the standard streams, the terminal's line
+// editor and what the console is.
+int process_main(int argc, char* argv[], const Flavor& flavor);
+
 }  // namespace reformat

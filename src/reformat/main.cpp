@@ -1,22 +1,5 @@
-#include <iostream>
-#include <vector>
-
-#include "io/console_editor.h"
-#include "io/file.h"
 #include "reformat/command_line.h"
-#include "reformat/system.h"
 
 int main(int argc, char* argv[]) {
-  io::file::use_binary_standard_output();
-  const std::vector<std::string> arguments =
-      reformat::command_line_arguments(argc, argv);
-  std::vector<const char*> names{argc > 0 ? argv[0] : ""};
-  for (const std::string& argument : arguments) {
-    names.push_back(argument.c_str());
-  }
-  const auto editor = io::terminal_console_editor();
-  return reformat::program_main(static_cast<int>(names.size()), names.data(),
-                                reformat::colreformat_flavor(), std::cin,
-                                std::cout, std::cerr, editor.get(),
-                                reformat::this_console());
+  return reformat::process_main(argc, argv, reformat::colreformat_flavor());
 }

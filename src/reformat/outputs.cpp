@@ -23,18 +23,26 @@ int written_rows(const SeriesTable& table) {
                   k_table_rows);
 }
 
-// Series k is raised by (k - 1) times scale, each offset converted to
-// single precision once. The cells are visited a year at a time, the order
-// in which the table lies in memory; every cell is independent, and only
-// the rows that are written are visited.
-void add_offsets(SeriesTable& table, std::int32_t scale) {
-  const int columns = stored_series(table);
-  std::vector<float> offsets(static_cast<std::size_t>(columns));
-  table.offset = 0;
-  for (int k = 1; k <= columns; ++k) {
-    offsets[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
+// What series 1 to columns stand at: the first at `first`, each next one
+// `scale` higher, each converted to single precision once. The table's
+// offset is the counter, and ends one step past the last series.
+std::vector<float> series_steps(SeriesTable& table, int columns,
+                                std::int32_t first, std::int32_t scale) {
+  std::vector<float> steps(static_cast<std::size_t>(columns));
+  table.offset = first;
+  for (float& step : steps) {
+    step = static_cast<float>(table.offset);
     table.offset = table.offset + scale;
   }
+  return steps;
+}
+
+// Series k is raised by (k - 1) times scale. The cells are visited a year
+// at a time, the order in which the table lies in memory; every cell is
+// independent, and only the rows that are written are visited.
+void add_offsets(SeriesTable& table, std::int32_t scale) {
+  const int columns = stored_series(table);
+  const std::vector<float> offsets = series_steps(table, columns, 0, scale);
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
     for (int k = 1; k <= columns; ++k) {
@@ -51,12 +59,7 @@ void add_offsets(SeriesTable& table, std::int32_t scale) {
 // rows that are written are visited.
 void make_bar_levels(SeriesTable& table, std::int32_t scale) {
   const int columns = stored_series(table);
-  std::vector<float> levels(static_cast<std::size_t>(columns));
-  table.offset = scale;
-  for (int k = 1; k <= columns; ++k) {
-    levels[static_cast<std::size_t>(k - 1)] = static_cast<float>(table.offset);
-    table.offset = table.offset + scale;
-  }
+  const std::vector<float> levels = series_steps(table, columns, scale, scale);
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
     for (int k = 1; k <= columns; ++k) {
