@@ -13,4 +13,12 @@ FilesInUse::FilesInUse(Files& files) : previous_(in_use) { in_use = &files; }
 
 FilesInUse::~FilesInUse() { in_use = previous_; }
 
+std::string_view name_without_blanks(std::string_view name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace io::file

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace io::file {
 
@@ -106,6 +107,8 @@ inline std::string identity(const std::string& name) {
   return files_in_use().identity(name);
 }
 
+// A file's name as it is opened: without the blanks before and after it.
+std::string_view name_without_blanks(std::string_view name);
 // The length of the folder part of a name, its last separator included; 0
 // when the name has none.
 std::size_t folder_length(const std::string& name);

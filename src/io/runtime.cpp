@@ -9,15 +9,6 @@
 namespace io {
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 // Status and action words compare without case, trailing blanks removed.
 std::string keyword(std::string_view text) {
   const auto last = text.find_last_not_of(' ');
@@ -63,7 +54,7 @@ bool Runtime::is_connected(int unit) const { return units_.count(unit) != 0; }
 
 Outcome Runtime::open_unit(int unit, std::string_view name,
                            std::string_view status, std::string_view action) {
-  const std::string name_of_file(trim_blanks(name));
+  const std::string name_of_file(file::name_without_blanks(name));
   if (name_of_file.empty()) {
     return Outcome::failure(k_bad_file_specification, "OPEN", unit);
   }

@@ -39,19 +39,10 @@ int run_to_its_end(io::Runtime& runtime, Work&& work) {
   return 0;
 }
 
-std::string trimmed(std::string_view name) {
-  const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return std::string(
-      name.substr(first, name.find_last_not_of(' ') - first + 1));
-}
-
 // A CSV file named like the input file would replace it: the run ends
 // before anything is opened.
 void refuse_csv_on_input(io::Runtime& runtime, const Answers& answers) {
-  const std::string input = trimmed(answers.input_name);
+  const std::string input(io::file::name_without_blanks(answers.input_name));
   if (!answers.csv || input.empty() ||
       io::file::identity(input) != io::file::identity(answers.csv_name)) {
     return;
