@@ -62,7 +62,7 @@ inline std::string data_line(const std::string& id, int year,
   return line;
 }
 
-// What one call of trrw "mr" gave back.
+// What one call of trrw_read gave back.
 struct Series {
   std::string id;
   int first_year = 0;
