@@ -58,6 +58,43 @@ bool is_end_marker(std::int32_t v) {
   return v == k_end_hundredths || v == -9999;
 }
 
+// True when value field n (from 0) of the line holds blanks only: the
+// readers give it as a zero, like a field that holds one.
+bool is_blank_field(const LineBuffer& line, int n) {
+  constexpr int k_first_column = 12;
+  constexpr int k_width = 6;
+  const auto start = line.begin() + k_first_column + k_width * n;
+  return std::all_of(start, start + k_width, [](char c) { return c == ' '; });
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == items.size() ? " and " : ", ";
+    }
+    text += items[i];
+  }
+  return text;
+}
+
+// Years in rising order as runs: "1950, 1952 and 1955 to 1959".
+std::string years_text(const std::vector<std::int64_t>& years) {
+  std::vector<std::string> runs;
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t last = i;
+    while (last + 1 < years.size() && years[last + 1] == years[last] + 1) {
+      ++last;
+    }
+    runs.push_back(
+        std::to_string(years[i]) +
+        (last > i ? " to " + std::to_string(years[last]) : std::string()));
+    i = last + 1;
+  }
+  return listed(runs);
+}
+
 std::string plural(long n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
@@ -86,7 +123,10 @@ class Checker final : public ReadObserver {
                  std::int32_t stored) override;
   void end_marker(std::int32_t marker) override { series_.marker = marker; }
   void file_ended() override;
-  void compact_opened(long line) override { series_.compact_line = line; }
+  void compact_opened(long line) override {
+    settle_early_end(line, nullptr);
+    series_.compact_line = line;
+  }
   void compact_without_header() override;
   void compact_values(CompactEnd end, long line) override {
     if (end != CompactEnd::read) {
@@ -107,6 +147,22 @@ class Checker final : public ReadObserver {
     std::int32_t marker = 0;
     long compact_line = 0;  // 0: not a compact series
     std::optional<std::pair<CompactEnd, long>> compact_fault;
+    bool blank_found = false;
+    // A blank-as-zero on a line of end marks only, which counts only if
+    // the series is returned.
+    std::optional<Finding> blank_held;
+  };
+
+  // A 999 that closed a series with more of it in sight: what the next
+  // data line is needs to be known before it is reported.
+  struct EarlyEnd {
+    std::size_t position = 0;  // where its finding goes among the findings
+    long line = 0;
+    SeriesId line_id{};  // columns 1-8 of its line
+    std::string series;  // the series it ends, named
+    int field = 0;       // from 1
+    std::int64_t year = 0;
+    int values_after = 0;  // the non-blank fields after it that its line takes
   };
 
   void add(long line, Severity severity, std::string_view id,
@@ -117,12 +173,23 @@ class Checker final : public ReadObserver {
     return "series " + quoted(id) + " from line " +
            std::to_string(series_.first_line);
   }
+  void check_first_line(long line, const LineBuffer& text,
+                        const MeasurementLine& fields, int taken);
+  void check_later_line(long line, const MeasurementLine& fields,
+                        std::int32_t stored);
+  void check_blank_fields(long line, const LineBuffer& text, int read,
+                          std::int32_t stored);
+  void note_999(long line, const LineBuffer& text,
+                const MeasurementLine& fields, int at, int taken);
+  // What the data line after a 999 is; none: the reading met no such line.
+  void settle_early_end(long next_line, const MeasurementLine* next);
   void report_compact_fault(const SeriesBuffer& buffer);
   void check_values(const SeriesBuffer& buffer);
   void check_markers(const SeriesBuffer& buffer);
 
   FileReport& report_;
   Series series_;
+  std::optional<EarlyEnd> early_end_;
   // Per data line of the series: the values stored before it, and its line.
   std::vector<std::pair<std::int32_t, long>> value_lines_;
   std::unordered_map<std::string, long> first_line_of_id_;
@@ -158,31 +225,70 @@ void Checker::data_line(long line, const LineBuffer& text,
   series_.only_end_marks = series_.only_end_marks && holds_only_end_marks(text);
   value_lines_.emplace_back(stored, line);
   if (series_.data_lines == 1) {
+    settle_early_end(line, &fields);
     series_.first_line = line;
     series_.id = fields.id;
     series_.first_year = fields.year;
-    if (text[7] == '-' && text[8] >= '0' && text[8] <= '9') {
-      add(line, Severity::warning, "sign-lost",
-          "series " + quoted(fields.id) +
-              " has '-' in column 8 and its year from column 9: a run reads "
-              "year " +
-              std::to_string(fields.year) +
-              ", and the '-' stays in the identifier");
-    }
-    const auto first = fields.fields.begin();
-    const auto later =
-        std::find_if(first + taken, fields.fields.end(), is_end_marker);
-    if (std::none_of(first, first + taken, is_end_marker) &&
-        later != fields.fields.end()) {
-      add(line, Severity::warning, "marker-skipped",
-          "series " + quoted(fields.id) + " from " +
-              std::to_string(fields.year) + " takes " + plural(taken, "value") +
-              " from this line; the end marker " + std::to_string(*later) +
-              " in field " + std::to_string(later - first + 1) +
-              " is not read, so the series runs on into the lines after it");
-    }
+    check_first_line(line, text, fields, taken);
+  } else {
+    check_later_line(line, fields, stored);
+  }
+  const auto values = fields.fields.begin();
+  const int read = static_cast<int>(
+      std::find_if(values, values + taken, is_end_marker) - values);
+  check_blank_fields(line, text, read, stored);
+  if (read < taken &&
+      fields.fields[static_cast<std::size_t>(read)] == k_end_hundredths) {
+    note_999(line, text, fields, read, taken);
+  }
+}
+
+void Checker::check_first_line(long line, const LineBuffer& text,
+                               const MeasurementLine& fields, int taken) {
+  if (text[7] == '-' && text[8] >= '0' && text[8] <= '9') {
+    add(line, Severity::warning, "sign-lost",
+        "series " + quoted(fields.id) +
+            " has '-' in column 8 and its year from column 9: a run reads "
+            "year " +
+            std::to_string(fields.year) +
+            ", and the '-' stays in the identifier");
+  }
+  const auto first = fields.fields.begin();
+  if (std::any_of(first, first + taken, is_end_marker)) {
     return;
   }
+  const auto later =
+      std::find_if(first + taken, fields.fields.end(), is_end_marker);
+  std::vector<std::string> skipped;
+  std::vector<std::int64_t> years;
+  for (int j = taken; j < later - first; ++j) {
+    if (!is_blank_field(text, j)) {
+      skipped.push_back(
+          std::to_string(fields.fields[static_cast<std::size_t>(j)]));
+      years.push_back(std::int64_t{fields.year} + j);
+    }
+  }
+  if (!skipped.empty()) {
+    add(line, Severity::warning, "values-skipped",
+        "series " + quoted(fields.id) + " from " + std::to_string(fields.year) +
+            " takes " + plural(taken, "value") + " from this line; the " +
+            (skipped.size() == 1 ? std::string("value")
+                                 : std::string("values")) +
+            " after them (" + listed(skipped) + ", for " + years_text(years) +
+            ") " + (skipped.size() == 1 ? "is" : "are") + " not read");
+  }
+  if (later != fields.fields.end()) {
+    add(line, Severity::warning, "marker-skipped",
+        "series " + quoted(fields.id) + " from " + std::to_string(fields.year) +
+            " takes " + plural(taken, "value") +
+            " from this line; the end marker " + std::to_string(*later) +
+            " in field " + std::to_string(later - first + 1) +
+            " is not read, so the series runs on into the lines after it");
+  }
+}
+
+void Checker::check_later_line(long line, const MeasurementLine& fields,
+                               std::int32_t stored) {
   if (!series_.ran_on &&
       !std::equal(fields.id.begin(), fields.id.end(), series_.id.begin())) {
     series_.ran_on = true;
@@ -202,6 +308,95 @@ void Checker::data_line(long line, const LineBuffer& text,
             ": a run does not read the year and places these values from " +
             std::to_string(expected) + " on");
   }
+}
+
+// The fields before the end marker, or all that the line takes, are values;
+// a blank one is stored as a zero, which is a measurement of its own.
+void Checker::check_blank_fields(long line, const LineBuffer& text, int read,
+                                 std::int32_t stored) {
+  if (series_.blank_found) {
+    return;
+  }
+  std::vector<std::int64_t> years;
+  for (int j = 0; j < read; ++j) {
+    if (is_blank_field(text, j)) {
+      years.push_back(std::int64_t{series_.first_year} + stored + j);
+    }
+  }
+  if (years.empty()) {
+    return;
+  }
+  series_.blank_found = true;
+  Finding finding{line, Severity::warning, "blank-as-zero",
+                  series_name(series_.id) +
+                      " has blank value fields here: a run stores a zero "
+                      "value for " +
+                      years_text(years)};
+  if (holds_only_end_marks(text)) {
+    series_.blank_held = std::move(finding);
+    return;
+  }
+  report_.findings.push_back(std::move(finding));
+}
+
+// A 999 is the end marker wherever the line takes it, but in a file in
+// thousandths it is also a measurement of 0.999: more values after it on
+// its line, or a next line that goes on with the year after it, say so.
+void Checker::note_999(long line, const LineBuffer& text,
+                       const MeasurementLine& fields, int at, int taken) {
+  EarlyEnd early;
+  early.line = line;
+  early.line_id = fields.id;
+  early.series = series_name(series_.id);
+  early.field = at + 1;
+  early.year = std::int64_t{fields.year} + at;
+  for (int j = at + 1; j < taken; ++j) {
+    early.values_after += is_blank_field(text, j) ? 0 : 1;
+  }
+  if (early.values_after == 0 && at + 1 < taken) {
+    return;  // blanks after it: an end marker where it belongs
+  }
+  early.position = report_.findings.size();
+  early_end_ = std::move(early);
+}
+
+void Checker::settle_early_end(long next_line, const MeasurementLine* next) {
+  if (!early_end_) {
+    return;
+  }
+  const EarlyEnd early = std::move(*early_end_);
+  early_end_.reset();
+  const bool same_id = next != nullptr && next->id == early.line_id;
+  const bool goes_on = same_id && next->year == early.year + 1;
+  if (early.values_after == 0 && !goes_on) {
+    return;
+  }
+  std::string message = early.series + " ends at the 999 in field " +
+                        std::to_string(early.field) + " (" +
+                        std::to_string(early.year) + "), though ";
+  message += early.values_after > 0
+                 ? std::string(early.values_after == 1 ? "a value follows"
+                                                       : "values follow") +
+                       " it on this line"
+                 : "line " + std::to_string(next_line) + " goes on with " +
+                       quoted(early.line_id) + " from " +
+                       std::to_string(early.year + 1);
+  std::vector<std::string> done = {"ends the series there"};
+  if (early.values_after > 0) {
+    done.push_back(early.values_after == 1
+                       ? std::string("drops the value after it")
+                       : "drops the " + std::to_string(early.values_after) +
+                             " values after it");
+  }
+  done.push_back("reads the series in hundredths");
+  if (same_id) {
+    done.push_back("starts a new series " + quoted(early.line_id) +
+                   " at line " + std::to_string(next_line));
+  }
+  report_.findings.insert(
+      report_.findings.begin() + static_cast<long>(early.position),
+      Finding{early.line, Severity::warning, "early-end",
+              message + ": a run " + listed(done)});
 }
 
 void Checker::file_ended() {
@@ -251,6 +446,9 @@ void Checker::series_returned(const SeriesBuffer& buffer) {
     series_.first_line = series_.compact_line;
   }
   report_compact_fault(buffer);
+  if (series_.blank_held) {
+    report_.findings.push_back(std::move(*series_.blank_held));
+  }
   ++report_.series;
   widen_span(table_first_year_, table_last_year_, buffer.first_year,
              buffer.count);
@@ -349,6 +547,7 @@ void Checker::finish(const SeriesBuffer& buffer) {
   // A compact header may state -999 values: the reader then reports no
   // further series, after the read of its values.
   report_compact_fault(buffer);
+  settle_early_end(0, nullptr);
   std::stable_sort(
       report_.findings.begin(), report_.findings.end(),
       [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -98,11 +98,100 @@ const CheckCase k_cases[] = {
     {"a marker in field 11 - s(year) itself",
      {"BBB     1955   300   310   320   330 -9999"},
      {"in.dat: 1 series, 1955 to 1958; 0 warnings, 0 errors, 0 notes"}},
-    {"lost-at-end",
+    {"lost-at-end, and the blank fields of the series dropped",
      {data_line("A", 1950, {1, 999}), data_line("BBB", 1950, {1, 2})},
-     {"in.dat:2: warning: series 'BBB     ' has no end marker before the end "
+     {"in.dat:2: warning: series 'BBB     ' from line 2 has blank value "
+      "fields here: a run stores a zero value for 1952 to 1959 "
+      "[blank-as-zero]",
+      "in.dat:2: warning: series 'BBB     ' has no end marker before the end "
       "of the file: a run drops it [lost-at-end]",
+      "in.dat: 1 series, 1950 to 1950; 2 warnings, 0 errors, 0 notes"}},
+    {"early-end: values follow the 999 on its line",
+     {data_line("20A", 1910,
+                {1210, 1180, 26138, 1300, 1120, 1090, 1170, 1200, 1230, 1190}),
+      data_line("20A", 1920,
+                {1334, 1071, 1075, 967, 783, 1138, 999, 1178, 955, 805}),
+      data_line("20A", 1930, {1012, 998, -9999})},
+     {"in.dat:1: warning: series '20A     ' holds 261.3800, too wide for the "
+      "column file's 7 characters: it shows as asterisks, like a missing "
+      "value [wide-value]",
+      "in.dat:2: warning: series '20A     ' from line 1 ends at the 999 in "
+      "field 7 (1926), though values follow it on this line: a run ends the "
+      "series there, drops the 3 values after it, reads the series in "
+      "hundredths and starts a new series '20A     ' at line 3 [early-end]",
+      "in.dat:3: warning: series '20A     ' has the identifier of the series "
+      "from line 1: the column file has two columns headed '20A     ' "
+      "[duplicate-id]",
+      "in.dat:3: note: series '20A     ' ends with -9999 (thousandths), the "
+      "series before it with 999 (hundredths): a run reads each in its own "
+      "unit [mixed-markers]",
+      "in.dat: 2 series, 1910 to 1931; 3 warnings, 0 errors, 1 note"}},
+    {"early-end: the next line goes on from the year after the 999",
+     {data_line("X", 1950, {100, 110, 120, 130, 140, 150, 160, 170, 180, 999}),
+      data_line("X", 1960, {100, 110, -9999}),
+      data_line("Y", 1950, {100, 110, 120, 130, 140, 150, 160, 170, 180, 999}),
+      data_line("Y", 1970, {100, 999})},
+     {"in.dat:1: warning: series 'X       ' from line 1 ends at the 999 in "
+      "field 10 (1959), though line 2 goes on with 'X       ' from 1960: a "
+      "run ends the series there, reads the series in hundredths and starts a "
+      "new series 'X       ' at line 2 [early-end]",
+      "in.dat:2: warning: series 'X       ' has the identifier of the series "
+      "from line 1: the column file has two columns headed 'X       ' "
+      "[duplicate-id]",
+      "in.dat:2: note: series 'X       ' ends with -9999 (thousandths), the "
+      "series before it with 999 (hundredths): a run reads each in its own "
+      "unit [mixed-markers]",
+      // 1959 then 1970: the 999 ends Y where it belongs.
+      "in.dat:4: warning: series 'Y       ' has the identifier of the series "
+      "from line 3: the column file has two columns headed 'Y       ' "
+      "[duplicate-id]",
+      "in.dat: 4 series, 1950 to 1970; 3 warnings, 0 errors, 1 note"}},
+    {"early-end: a value after the 999 on the last line",
+     {data_line("Z", 1950, {100, 999, 120})},
+     {"in.dat:1: warning: series 'Z       ' from line 1 ends at the 999 in "
+      "field 2 (1951), though a value follows it on this line: a run ends the "
+      "series there, drops the value after it and reads the series in "
+      "hundredths [early-end]",
       "in.dat: 1 series, 1950 to 1950; 1 warning, 0 errors, 0 notes"}},
+    {"blank-as-zero: once per series, at its first blank field",
+     {data_line("B", 1950, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+      data_line("B", 1960, {1, 2, 3, 4, 5}),
+      "B       1970     1           3           5     6   999",
+      "C       1953     1           3"},
+     {"in.dat:2: warning: series 'B       ' from line 1 has blank value "
+      "fields here: a run stores a zero value for 1965 to 1969 "
+      "[blank-as-zero]",
+      "in.dat:4: warning: series 'C       ' from line 4 has blank value "
+      "fields here: a run stores a zero value for 1954 and 1956 to 1959 "
+      "[blank-as-zero]",
+      "in.dat:4: warning: series 'C       ' has no end marker before the end "
+      "of the file: a run drops it [lost-at-end]",
+      "in.dat: 1 series, 1950 to 1975; 3 warnings, 0 errors, 0 notes"}},
+    {"blank-as-zero: a header line read as data",
+     {"SITE01", data_line("SITE01", 1950, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+      data_line("SITE01", 1960, {1, 999})},
+     {"in.dat:1: warning: series 'SITE01  ' from line 1 has blank value "
+      "fields here: a run stores a zero value for 0 to 9 [blank-as-zero]",
+      "in.dat:2: warning: series 'SITE01  ' from line 1 goes on here with "
+      "year 1950, but its values reach 10: a run does not read the year and "
+      "places these values from 10 on [year-jump]",
+      "in.dat: 1 series, 0 to 20; 2 warnings, 0 errors, 0 notes"}},
+    {"values-skipped after the fields a 1955 line takes",
+     {data_line("V", 1955, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+      data_line("V", 1960, {1, 999}),
+      "BBB     1955   300   310   320   330   340   350         360   999"},
+     {"in.dat:1: warning: series 'V       ' from 1955 takes 5 values from "
+      "this line; the values after them (6, 7, 8, 9 and 10, for 1960 to "
+      "1964) are not read [values-skipped]",
+      "in.dat:3: warning: series 'BBB     ' from 1955 takes 5 values from "
+      "this line; the values after them (350 and 360, for 1960 and 1962) are "
+      "not read [values-skipped]",
+      "in.dat:3: warning: series 'BBB     ' from 1955 takes 5 values from "
+      "this line; the end marker 999 in field 9 is not read, so the series "
+      "runs on into the lines after it [marker-skipped]",
+      "in.dat:3: warning: series 'BBB     ' has no end marker before the end "
+      "of the file: a run drops it [lost-at-end]",
+      "in.dat: 1 series, 1955 to 1960; 4 warnings, 0 errors, 0 notes"}},
     {"a Ctrl-Z line at the end is no lost series",
      {data_line("A", 1950, {1, 999}), "\x1a"},
      {"in.dat:2: note: a line of Ctrl-Z, the old end-of-file mark: a run "
@@ -222,9 +311,12 @@ const CheckCase k_cases[] = {
      {"in.dat: error: the table of the file's series runs from -999 to 4100 "
       "(it starts in 2000 at the latest): a run takes at most 5000 years and "
       "refuses the file [span]",
+      "in.dat:3: warning: series 'S3      ' from line 3 has blank value "
+      "fields here: a run stores a zero value for 1952 to 1959 "
+      "[blank-as-zero]",
       "in.dat:3: warning: series 'S3      ' has no end marker before the end "
       "of the file: a run drops it [lost-at-end]",
-      "in.dat: 2 series, -999 to 4100; 1 warning, 1 error, 0 notes"}},
+      "in.dat: 2 series, -999 to 4100; 2 warnings, 1 error, 0 notes"}},
     {"too-many-series comes before span",
      many_series(1000) +
          std::vector<std::string>{data_line("L", -4000 / 10, {1, 999}),
