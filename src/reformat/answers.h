@@ -18,6 +18,8 @@ struct Answers {
   std::int32_t scale = 0;
   // The series also go to a CSV file beside the column file.
   bool csv = false;
+  // Each data line read by its own identifier and year.
+  bool by_line = false;
 
   // The output names may be longer than 20 characters: a suffix is never
   // cut.

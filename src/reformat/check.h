@@ -26,6 +26,7 @@ struct Finding {
 
 struct CheckOptions {
   bool fast_data_lines = true;  // off: every data line takes the internal read
+  bool by_line = false;  // the reading by line instead of the classic one
 };
 
 struct FileReport {

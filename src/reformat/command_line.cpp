@@ -236,11 +236,13 @@ std::string read_arguments(std::span<const char* const> arguments,
     if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     }
-    if (name == "--check" || name == "--csv") {
+    if (name == "--check" || name == "--csv" || name == "--by-line") {
       if (value) {
         return "option '" + name + "' takes no value";
       }
-      (name == "--check" ? is_check : line.options.csv) = true;
+      (name == "--check" ? is_check
+       : name == "--csv" ? line.options.csv
+                         : line.options.by_line) = true;
       continue;
     }
     if (name != "--period" && name != "--plot") {
@@ -330,7 +332,8 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
     case Request::version:
       return write_text(flavor, version_text(flavor), in, out, err);
     case Request::check:
-      return check_files(flavor, line.files, out);
+      return check_files(flavor, line.files, out,
+                         CheckOptions{.by_line = line.options.by_line});
     case Request::files:
       return keep_window_open(
           console, run_files(flavor, line.options, line.files, out, err), in,

@@ -1,6 +1,7 @@
 #include "reformat/load.h"
 
 #include "format/statements.h"
+#include "reformat/by_line.h"
 #include "reformat/dialogue.h"
 #include "reformat/outputs.h"
 #include "reformat/trrw.h"
@@ -111,17 +112,56 @@ void second_pass(ReaderContext& context, SeriesTable& table,
   placer.flush(table);
 }
 
+// The reading by line plans the whole file in its first pass; its columns
+// count as the series.
+void plan_pass(ReaderContext& context, SeriesTable& table, LinePlan& plan) {
+  plan_by_line(context, k_input_unit, k_column_unit, plan);
+  table.series_count = 0;
+  table.table_first_year = k_span_first_start;
+  table.table_last_year = k_span_last_start;
+  SeriesBuffer& buffer = table.buffer;
+  for (const LineColumn& column : plan.columns) {
+    buffer.id = column.id;
+    buffer.first_year = column.first_year;
+    buffer.count = column.count;
+    update_span(table, buffer);
+  }
+}
+
+void planned_pass(ReaderContext& context, SeriesTable& table,
+                  const Answers& answers, const LinePlan& plan) {
+  reread_by_line(context, plan, k_input_unit, k_column_unit, table.buffer);
+  SeriesPlacer placer;
+  for (int k = 1; k <= table.series_count; ++k) {
+    column_values(plan, k, table.buffer);
+    placer.place(table, k, table.buffer);
+    if (answers.common_only && covers_common_period(answers, table.buffer)) {
+      extract_common_period(table, answers, k, table.buffer);
+    }
+  }
+  placer.flush(table);
+}
+
 }  // namespace
 
 void load_and_write(ReaderContext& context, SeriesTable& table,
                     const Answers& answers) {
   io::Runtime& runtime = context.runtime;
   open_files(runtime, answers);
-  first_pass(context, table);
+  LinePlan plan;
+  if (answers.by_line) {
+    plan_pass(context, table, plan);
+  } else {
+    first_pass(context, table);
+  }
   require(runtime, runtime.rewind_unit(k_input_unit));
   check_limits(runtime, table);
   fill_used(table, answers.common_rows());
-  second_pass(context, table, answers);
+  if (answers.by_line) {
+    planned_pass(context, table, answers, plan);
+  } else {
+    second_pass(context, table, answers);
+  }
   require(runtime, runtime.close_unit(k_input_unit));
   if (answers.common_only) {
     write_common_file(context, table, answers);

@@ -74,6 +74,7 @@ void name_outputs(const Flavor& flavor, const RunOptions& options,
   answers.input_name = path;
   answers.column_name = named(flavor.first_suffix);
   answers.csv = options.csv;
+  answers.by_line = options.by_line;
   answers.csv_name = options.csv ? named(".csv") : std::string();
   answers.common_only = options.period.has_value();
   answers.common_name = options.period ? named("_com") : std::string();
@@ -168,6 +169,7 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
     table = std::make_unique<SeriesTable>();
     Answers answers;
     answers.csv = options.csv;
+    answers.by_line = options.by_line;
     ReaderContext context(runtime, flavor.format);
     run_dialogue(runtime, flavor, answers);
     refuse_csv_on_input(runtime, answers);

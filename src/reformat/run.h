@@ -26,6 +26,7 @@ struct RunOptions {
   std::optional<Period> period;       // a common period: first to last
   std::optional<std::int32_t> scale;  // plotting, with this scaling factor
   bool csv = false;
+  bool by_line = false;  // each data line read by its own identifier and year
 };
 
 // With an editor, the answers are typed through it instead of read from in.

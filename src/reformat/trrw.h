@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <span>
 
+#include "reformat/data_lines.h"
 #include "reformat/datar.h"
 #include "reformat/reader_context.h"
 #include "reformat/series_table.h"
 
 namespace reformat {
-
-inline constexpr int k_most_text_lines = 25;  // per call of trrw
 
 // Position 1 to 10 of a year on its decade line, for negative years too.
 inline int decade_slot(std::int32_t year) {

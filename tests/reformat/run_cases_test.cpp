@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "io/runtime.h"
+#include "reformat/check.h"
 #include "reformat/flavor.h"
 #include "reformat/load.h"
 #include "reformat/reader_context.h"
@@ -153,11 +155,47 @@ std::vector<Case> all_cases() {
   return cases;
 }
 
+// The findings after which the reading by line may read a file otherwise
+// than the classic reading; without any, both must write the same bytes.
+bool reads_the_same_by_line(const fs::path& folder) {
+  static const std::set<std::string_view> k_settled = {
+      "sign-lost",      "runs-on",       "year-jump",
+      "early-end",      "blank-as-zero", "values-skipped",
+      "marker-skipped", "lost-at-end",   "duplicate-id"};
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const FileReport report =
+        check_file(colreformat_flavor(), entry.path().string());
+    for (const Finding& finding : report.findings) {
+      if (k_settled.count(finding.id) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void run_case(const Case& c, const fs::path& case_dir,
+              const RunOptions& options);
+
 class RunCase : public ::testing::TestWithParam<Case> {};
 
+// Each case as it stands, and read by line where its inputs have none of
+// the findings that the reading by line settles otherwise.
 TEST_P(RunCase, MatchesByteForByte) {
   const Case& c = GetParam();
   const fs::path case_dir = k_cases / c.name;
+  for (const bool by_line : {false, true}) {
+    if (by_line && fs::is_directory(case_dir / "in") &&
+        !reads_the_same_by_line(case_dir / "in")) {
+      continue;
+    }
+    SCOPED_TRACE(by_line ? "read by line" : "read the classic way");
+    run_case(c, case_dir, RunOptions{.by_line = by_line});
+  }
+}
+
+void run_case(const Case& c, const fs::path& case_dir,
+              const RunOptions& options) {
   const test_support::ScratchFolder scratch("run_case_" + c.name +
                                             (c.is_mac ? "_mac" : ""));
   const fs::path& work = scratch.path();
@@ -171,7 +209,7 @@ TEST_P(RunCase, MatchesByteForByte) {
   const fs::path home = fs::current_path();
   fs::current_path(work);
   const int status = run(c.is_mac ? mac_flavor() : colreformat_flavor(),
-                         answers, console, errors);
+                         answers, console, errors, nullptr, options);
   fs::current_path(home);
 
   const Expected want = expected_for(case_dir, c.is_mac);
