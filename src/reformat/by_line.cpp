@@ -182,6 +182,10 @@ class Planner {
       roll_back();  // the series ends at its 999, before this line
       return false;
     }
+    if (needed_year_ && goes_on) {
+      series_.held_999s.back().followed = true;
+      needed_year_.reset();
+    }
     event.hash = false;
     return true;
   }
@@ -245,6 +249,7 @@ class Planner {
           roll_back();
           return;
         }
+        series_.held_999s.back().followed = true;
         needed_year_.reset();
       }
     }
@@ -299,6 +304,7 @@ class Planner {
     for (int j = n + 1; j < event.last; ++j) {
       held.values_after += ((event.blank >> j) & 1u) != 0 ? 0 : 1;
     }
+    held.followed = held.values_after > 0;
     if (held.values_after == 0) {
       // The line's last value: the series' next line must go on from the
       // year after it.

@@ -53,7 +53,8 @@ struct Held999 {
   long line = 0;
   int field = 0;  // from 1
   std::int32_t year = 0;
-  int values_after = 0;  // non-blank fields after it on its line
+  int values_after = 0;   // non-blank fields after it on its line
+  bool followed = false;  // values after it, or a next line from year + 1
   bool is_value = false;
 };
 

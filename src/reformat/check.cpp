@@ -14,6 +14,7 @@
 #include "format/output.h"
 #include "io/discard_stream.h"
 #include "io/runtime.h"
+#include "reformat/finding_text.h"
 #include "reformat/read_observer.h"
 #include "reformat/series_table.h"
 #include "reformat/trrw.h"
@@ -22,82 +23,7 @@
 namespace reformat {
 namespace {
 
-std::string quoted(std::span<const char> text) {
-  std::string result(text.size() + 2, '\'');
-  std::copy(text.begin(), text.end(), result.begin() + 1);
-  return result;
-}
-
-// The value as F editing writes it at the width it needs, four decimals.
-std::string value_text(float value) {
-  std::string text;
-  if (!format::append_fixed_field(value, 0, 4, 0, true, false, text)) {
-    text = "a huge value";
-  }
-  return text;
-}
-
-// True when the column file's F7.4 field shows the value as asterisks.
-bool shows_as_asterisks(float value) {
-  char field[7];
-  if (format::put_f74_field(value, field)) {
-    return std::memchr(field, '*', sizeof field) != nullptr;
-  }
-  std::string text;
-  (void)format::append_fixed_field(value, 7, 4, 0, false, false, text);
-  return text.find('*') != std::string::npos;
-}
-
-// A line of blanks and Ctrl-Z, the old end-of-file mark, only.
-bool holds_only_end_marks(const LineBuffer& line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](char c) { return c == ' ' || c == '\x1a'; });
-}
-
-bool is_end_marker(std::int32_t v) {
-  return v == k_end_hundredths || v == -9999;
-}
-
-// True when value field n (from 0) of the line holds blanks only: the
-// readers give it as a zero, like a field that holds one.
-bool is_blank_field(const LineBuffer& line, int n) {
-  constexpr int k_first_column = 12;
-  constexpr int k_width = 6;
-  const auto start = line.begin() + k_first_column + k_width * n;
-  return std::all_of(start, start + k_width, [](char c) { return c == ' '; });
-}
-
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      text += i + 1 == items.size() ? " and " : ", ";
-    }
-    text += items[i];
-  }
-  return text;
-}
-
-// Years in rising order as runs: "1950, 1952 and 1955 to 1959".
-std::string years_text(const std::vector<std::int64_t>& years) {
-  std::vector<std::string> runs;
-  for (std::size_t i = 0; i < years.size();) {
-    std::size_t last = i;
-    while (last + 1 < years.size() && years[last + 1] == years[last] + 1) {
-      ++last;
-    }
-    runs.push_back(
-        std::to_string(years[i]) +
-        (last > i ? " to " + std::to_string(years[last]) : std::string()));
-    i = last + 1;
-  }
-  return listed(runs);
-}
-
-std::string plural(long n, std::string_view word) {
-  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
-}
+using namespace finding_text;
 
 // Hears the reader, call by call, and keeps the findings of one file.
 class Checker final : public ReadObserver {
@@ -202,19 +128,13 @@ class Checker final : public ReadObserver {
 
 void Checker::text_line(long line, const LineBuffer&, int text_lines) {
   if (text_lines > k_most_text_lines) {
-    add(line, Severity::error, "too-many-text-lines",
-        "the " + std::to_string(text_lines) + "th text line since " +
-            (report_.series == 0 ? std::string("the start of the file")
-                                 : std::string("the last series ended")) +
-            (series_.data_lines > 0 ? ", within " + series_name(series_.id)
-                                    : std::string()) +
-            ": a run stops here (\"sbr trrw:  over 25 text lines\")");
+    report_.findings.push_back(too_many_text_lines(
+        line, text_lines, report_.series != 0,
+        series_.data_lines > 0 ? series_name(series_.id) : std::string()));
     return;
   }
   if (series_.data_lines > 0) {
-    add(line, Severity::warning, "text-in-series",
-        "text line inside " + series_name(series_.id) +
-            ": a run skips it, and any values on it are not read");
+    report_.findings.push_back(text_in_series(line, series_name(series_.id)));
   }
 }
 
@@ -409,16 +329,12 @@ void Checker::file_ended() {
             " has no end marker before the end of the file: a run drops it");
   } else if (!end_mark_noted_) {
     end_mark_noted_ = true;
-    add(series_.first_line, Severity::note, "end-of-file-mark",
-        "a line of Ctrl-Z, the old end-of-file mark: a run reads nothing "
-        "from it");
+    report_.findings.push_back(end_of_file_mark(series_.first_line));
   }
 }
 
 void Checker::compact_without_header() {
-  add(series_.compact_line, Severity::warning, "compact-no-header",
-      "'#' in column 80 opens a compact series, but no header follows before "
-      "the end of the file: a run skips every line after this one");
+  report_.findings.push_back(compact_no_header(series_.compact_line));
 }
 
 void Checker::report_compact_fault(const SeriesBuffer& buffer) {
@@ -427,18 +343,8 @@ void Checker::report_compact_fault(const SeriesBuffer& buffer) {
   }
   const auto [end, line] = *series_.compact_fault;
   series_.compact_fault.reset();
-  const std::string name = "compact series " + quoted(buffer.id) +
-                           " from line " + std::to_string(series_.compact_line);
-  if (end == CompactEnd::file_ended) {
-    add(line, Severity::error, "compact-error",
-        "the file ends before the " + plural(buffer.count, "value") + " of " +
-            name + " are read: a run shows the values not read as missing");
-  } else {
-    add(line, Severity::error, "compact-error",
-        "a value of " + name +
-            " cannot be read under its format: a run shows it and the values "
-            "after it as missing");
-  }
+  report_.findings.push_back(
+      compact_fault(end, line, buffer.count, buffer.id, series_.compact_line));
 }
 
 void Checker::series_returned(const SeriesBuffer& buffer) {
@@ -489,10 +395,7 @@ void Checker::check_values(const SeriesBuffer& buffer) {
         [&](const auto& entry) { return entry.first <= index; });
     line = std::prev(holder)->second;
   }
-  add(line, Severity::warning, "wide-value",
-      "series " + quoted(buffer.id) + " holds " + value_text(*wide) +
-          ", too wide for the column file's 7 characters: it shows as "
-          "asterisks, like a missing value");
+  report_.findings.push_back(wide_value(line, buffer.id, *wide));
 }
 
 void Checker::check_markers(const SeriesBuffer& buffer) {
@@ -507,40 +410,16 @@ void Checker::check_markers(const SeriesBuffer& buffer) {
     return;
   }
   markers_mixed_ = true;
-  const auto unit = [](std::int32_t marker) {
-    return marker == k_end_hundredths ? std::string("999 (hundredths)")
-                                      : std::string("-9999 (thousandths)");
-  };
-  add(series_.first_line, Severity::note, "mixed-markers",
-      "series " + quoted(buffer.id) + " ends with " + unit(series_.marker) +
-          ", the series before it with " + unit(first_marker_) +
-          ": a run reads each in its own unit");
+  report_.findings.push_back(mixed_markers(series_.first_line, buffer.id,
+                                           series_.marker, first_marker_));
 }
 
 void Checker::file_read(const io::ReadFacts& facts) {
   if (facts.cr_seen && !facts.lf_seen) {
-    add(1, Severity::warning, "cr-line-ends",
-        "the file ends its lines with CR alone: a run reads the whole file as "
-        "one line");
+    report_.findings.push_back(cr_line_ends());
   }
-  switch (refusal_of(report_.series, table_first_year_, table_last_year_)) {
-    case Refusal::too_many_series:
-      add(0, Severity::error, "too-many-series",
-          "the file has " + std::to_string(report_.series) +
-              " series: a run takes at most " +
-              std::to_string(k_table_columns) + " and refuses the file");
-      break;
-    case Refusal::span:
-      add(0, Severity::error, "span",
-          "the table of the file's series runs from " +
-              std::to_string(table_first_year_) + " to " +
-              std::to_string(table_last_year_) +
-              " (it starts in 2000 at the latest): a run takes at most " +
-              std::to_string(k_table_rows) + " years and refuses the file");
-      break;
-    case Refusal::none:
-      break;
-  }
+  add_refusal(report_.findings, report_.series, table_first_year_,
+              table_last_year_);
 }
 
 void Checker::finish(const SeriesBuffer& buffer) {
