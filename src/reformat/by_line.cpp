@@ -223,6 +223,8 @@ class Planner {
     }
     if (text_lines_ > k_most_text_lines) {
       plan_.stop_line = event.line;
+      plan_.stop_series_id = series_.id;
+      plan_.stop_series_line = open_ ? series_.first_line : 0;
     }
     if (!event.echoed || text_lines_ > k_most_text_lines) {
       take_text_line(context_, event.text, text_lines_, data_unit_, echo_unit_);

@@ -94,6 +94,8 @@ struct LinePlan {
   std::vector<LineColumn> columns;
   std::vector<long> text_lines;  // every text line echoed, in order
   long stop_line = 0;            // the text line that stopped the reading
+  SeriesId stop_series_id{};     // the series open there, if any:
+  long stop_series_line = 0;     // its first line, or 0
 };
 
 // The first pass: reads data_unit to its end, echoing each text line to

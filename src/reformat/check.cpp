@@ -14,6 +14,7 @@
 #include "format/output.h"
 #include "io/discard_stream.h"
 #include "io/runtime.h"
+#include "reformat/check_by_line.h"
 #include "reformat/finding_text.h"
 #include "reformat/read_observer.h"
 #include "reformat/series_table.h"
@@ -464,13 +465,16 @@ FileReport FileChecker::check(const std::string& path) {
   std::istringstream no_answers;
   io::Runtime runtime(settings, no_answers, console, errors);
   ReaderContext context(runtime, flavor.format);
-  Checker checker(report);
-  context.observer = &checker;
   const auto unreadable = [&](const io::Outcome& outcome) {
     report = FileReport{};
     report.unreadable = io::failure_text(outcome, settings.system_texts);
     return report;
   };
+  if (options_.by_line) {
+    return check_by_line(context, path, unreadable);
+  }
+  Checker checker(report);
+  context.observer = &checker;
   try {
     if (!buffer_) {
       buffer_ = std::make_unique<SeriesBuffer>();
@@ -503,6 +507,39 @@ FileReport FileChecker::check(const std::string& path) {
                                            "READ", k_input_unit));
   }
   checker.finish(*buffer_);
+  return report;
+}
+
+template <typename Unreadable>
+FileReport FileChecker::check_by_line(ReaderContext& context,
+                                      const std::string& path,
+                                      const Unreadable& unreadable) {
+  io::Runtime& runtime = context.runtime;
+  CompactListener compact;
+  context.observer = &compact;
+  LinePlan plan;
+  std::optional<io::ReadFacts> facts;
+  try {
+    if (io::Outcome opened =
+            runtime.open_unit(k_input_unit, path, "OLD", "READ");
+        !opened) {
+      return unreadable(opened);
+    }
+    plan_by_line(context, k_input_unit, 0, plan);
+    facts = runtime.read_facts(k_input_unit);
+    require(runtime, runtime.close_unit(k_input_unit));
+  } catch (const io::RunEnd& end) {
+    if (end.status == -1) {
+      return unreadable(end.failure);
+    }
+    // A stop: what was read before it is planned.
+    settle_plan(plan);
+  } catch (const std::bad_alloc&) {
+    return unreadable(io::Outcome::failure(io::k_buffer_allocation_failed,
+                                           "READ", k_input_unit));
+  }
+  FileReport report;
+  report_by_line(plan, compact, facts, report);
   return report;
 }
 

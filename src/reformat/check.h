@@ -43,6 +43,7 @@ struct FileReport {
 };
 
 struct SeriesBuffer;
+struct ReaderContext;
 
 // Checks one file after another, with one series buffer for them all.
 class FileChecker {
@@ -55,6 +56,10 @@ class FileChecker {
   FileReport check(const std::string& path);
 
  private:
+  template <typename Unreadable>
+  FileReport check_by_line(ReaderContext& context, const std::string& path,
+                           const Unreadable& unreadable);
+
   Flavor flavor_;
   CheckOptions options_;
   std::unique_ptr<SeriesBuffer> buffer_;

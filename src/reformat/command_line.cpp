@@ -331,9 +331,11 @@ int program_main(int argc, const char* const argv[], const Flavor& flavor,
       return write_text(flavor, help_text(flavor, this_system()), in, out, err);
     case Request::version:
       return write_text(flavor, version_text(flavor), in, out, err);
-    case Request::check:
-      return check_files(flavor, line.files, out,
-                         CheckOptions{.by_line = line.options.by_line});
+    case Request::check: {
+      CheckOptions options;
+      options.by_line = line.options.by_line;
+      return check_files(flavor, line.files, out, options);
+    }
     case Request::files:
       return keep_window_open(
           console, run_files(flavor, line.options, line.files, out, err), in,

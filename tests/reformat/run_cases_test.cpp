@@ -190,7 +190,9 @@ TEST_P(RunCase, MatchesByteForByte) {
       continue;
     }
     SCOPED_TRACE(by_line ? "read by line" : "read the classic way");
-    run_case(c, case_dir, RunOptions{.by_line = by_line});
+    RunOptions options;
+    options.by_line = by_line;
+    run_case(c, case_dir, options);
   }
 }
 
