@@ -129,7 +129,7 @@ class SeriesCheck {
       if (k == 0 && line.count == 0) {
         latest = line.year;
       }
-      if (k == 0) {
+      if (k == 0 || line.count == 0) {
         continue;
       }
       std::sort(again.begin(), again.end());
@@ -186,7 +186,11 @@ class SeriesCheck {
              which + " ends " + name_ +
                  " although more of it follows: read by line, it stays the "
                  "end marker, as the series read on past it does not end "
-                 "with -9999, and the series is read in hundredths");
+                 "with -9999; the series is read in hundredths" +
+                 (held.values_after > 0
+                      ? std::string(", and the values after it on this line "
+                                    "are not read")
+                      : std::string()));
       }
     }
   }
