@@ -2,8 +2,9 @@
 // trrw until no series follows, as a run's first pass reads it. The first
 // byte picks the flavour. The file check then reads the same bytes, with the
 // fast data-line reader and without it: both reports must be the same, and
-// their series and years those of the reads above. The files are held in
-// memory: nothing touches the disk.
+// their series and years those of the reads above. The check of the reading
+// by line, too, says the same with either data-line reader. The files are
+// held in memory: nothing touches the disk.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const reformat::FileReport internal = checkers[kind][1].check("in.dat");
   if (reformat::report_text("f", fast) !=
       reformat::report_text("f", internal)) {
+    std::abort();
+  }
+  static reformat::FileChecker by_line[2][2] = {
+      {reformat::FileChecker(reformat::colreformat_flavor(), {true, true}),
+       reformat::FileChecker(reformat::colreformat_flavor(), {false, true})},
+      {reformat::FileChecker(reformat::mac_flavor(), {true, true}),
+       reformat::FileChecker(reformat::mac_flavor(), {false, true})}};
+  if (reformat::report_text("f", by_line[kind][0].check("in.dat")) !=
+      reformat::report_text("f", by_line[kind][1].check("in.dat"))) {
     std::abort();
   }
   const reformat::FileReport& read = pass.read;

@@ -6,8 +6,11 @@
 //   then     the answers after the file name in.dat, up to the first 0x01
 //   the rest the bytes of in.dat
 // Checks: the run ends with status 0, 1 or -1; in.dat is as it was; after a
-// normal end the column file reads as one; and the same run with every short
-// way off (plain groups, F7.4, data lines) writes the same bytes everywhere.
+// normal end the column file reads as one; the same run with every short
+// way off (plain groups, F7.4, data lines) writes the same bytes everywhere;
+// and read by line, the run holds to the same rules, and writes the same
+// bytes as the classic reading where the check finds nothing that the
+// reading by line settles otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,10 +19,16 @@
 #include <string_view>
 
 #include "io/memory_files.h"
+#include "reformat/check.h"
 #include "reformat/flavor.h"
 #include "reformat/run.h"
 
 namespace {
+
+io::file::MemoryFiles& memory_files() {
+  static io::file::MemoryFiles files;
+  return files;
+}
 
 struct Run {
   int status = 0;
@@ -33,7 +42,7 @@ struct Run {
 Run run_once(reformat::Flavor flavor, const reformat::RunOptions& options,
              const std::string& answers, const std::string& input,
              bool short_ways) {
-  static io::file::MemoryFiles files;
+  io::file::MemoryFiles& files = memory_files();
   files.clear();
   files.put("in.dat", input);
   const io::file::FilesInUse in_memory(files);
@@ -94,6 +103,49 @@ bool reads_as_column_file(std::string_view text, std::string_view line_end) {
   return in_table;
 }
 
+// True when the classic check of the input finds nothing that the reading
+// by line reads otherwise.
+bool reads_the_same_by_line(const reformat::Flavor& flavor,
+                            const std::string& input) {
+  static const std::string_view k_settled[] = {
+      "sign-lost",      "runs-on",       "year-jump",
+      "early-end",      "blank-as-zero", "values-skipped",
+      "marker-skipped", "lost-at-end",   "duplicate-id"};
+  io::file::MemoryFiles& files = memory_files();
+  files.clear();
+  files.put("in.dat", input);
+  const io::file::FilesInUse in_memory(files);
+  const reformat::FileReport report = reformat::check_file(flavor, "in.dat");
+  files.clear();
+  for (const reformat::Finding& finding : report.findings) {
+    for (const std::string_view id : k_settled) {
+      if (finding.id == id) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The rules that every run keeps: a status of 0, 1 or -1, the input as it
+// was, and after a normal end a column file.
+void check_run(const Run& run, const std::string& input, bool is_mac) {
+  if (run.status != 0 && run.status != 1 && run.status != -1) {
+    __builtin_trap();
+  }
+  const auto kept = run.files.find("in.dat");
+  if (kept == run.files.end() || kept->second != input) {
+    __builtin_trap();
+  }
+  if (run.status == 0) {
+    const auto column = run.files.find(is_mac ? "in_tab" : "in_col");
+    if (column == run.files.end() ||
+        !reads_as_column_file(column->second, is_mac ? "\n" : "\r\n")) {
+      __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -116,21 +168,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                               : rest.substr(split + 1));
 
   const Run fast = run_once(flavor, options, answers, input, true);
-  if (fast.status != 0 && fast.status != 1 && fast.status != -1) {
-    __builtin_trap();
-  }
-  const auto kept = fast.files.find("in.dat");
-  if (kept == fast.files.end() || kept->second != input) {
-    __builtin_trap();
-  }
-  if (fast.status == 0) {
-    const auto column = fast.files.find(is_mac ? "in_tab" : "in_col");
-    if (column == fast.files.end() ||
-        !reads_as_column_file(column->second, is_mac ? "\n" : "\r\n")) {
-      __builtin_trap();
-    }
-  }
+  check_run(fast, input, is_mac);
   if (!(run_once(flavor, options, answers, input, false) == fast)) {
+    __builtin_trap();
+  }
+  reformat::RunOptions by_line = options;
+  by_line.by_line = true;
+  const Run read_by_line = run_once(flavor, by_line, answers, input, true);
+  check_run(read_by_line, input, is_mac);
+  if (reads_the_same_by_line(flavor, input) && !(read_by_line == fast)) {
     __builtin_trap();
   }
   return 0;
