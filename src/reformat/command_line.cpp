@@ -99,6 +99,11 @@ std::string options_part(const Flavor& flavor, const SystemFacts& system) {
       "                   a summary line per FILE. Status 0: nothing found;\n"
       "                   1: a warning; 2: an error, a file that cannot be\n"
       "                   read, or a wrong option\n"
+      "  --by-line        with a run, the dialogue or --check: read each data\n"
+      "                   line by its own identifier and year; a series ends\n"
+      "                   at its end marker, before a line that names another\n"
+      "                   identifier, or at the end of the file, and a later\n"
+      "                   piece of a sample joins its column\n"
       "  -h, --help       print this text and exit\n"
       "  --version        print the name and version and exit\n";
   if (system.has_manual_pages) {

@@ -95,6 +95,7 @@ TEST(ReadCommandLine, OptionsAndFiles) {
     std::optional<Period> period = {};
     std::optional<std::int32_t> scale = {};
     bool csv = false;
+    bool by_line = false;
   };
   const Case cases[] = {
       {{"--check", "a.dat", "b.dat"}, Request::check, {"a.dat", "b.dat"}, ""},
@@ -123,6 +124,27 @@ TEST(ReadCommandLine, OptionsAndFiles) {
        "",
        Period{1000, 5999}},
       {{"--csv"}, Request::dialogue, {}, "", {}, {}, true},
+      {{"--by-line"}, Request::dialogue, {}, "", {}, {}, false, true},
+      {{"--by-line", "--csv", "a.raw"},
+       Request::files,
+       {"a.raw"},
+       "",
+       {},
+       {},
+       true,
+       true},
+      {{"--check", "a.dat", "--by-line"},
+       Request::check,
+       {"a.dat"},
+       "",
+       {},
+       {},
+       false,
+       true},
+      {{"--by-line=yes", "a"},
+       Request::wrong,
+       {},
+       "option '--by-line' takes no value"},
       {{"--check"},
        Request::wrong,
        {},
@@ -190,6 +212,7 @@ TEST(ReadCommandLine, OptionsAndFiles) {
     }
     EXPECT_EQ(c.scale, line.options.scale);
     EXPECT_EQ(c.csv, line.options.csv);
+    EXPECT_EQ(c.by_line, line.options.by_line);
   }
 }
 
@@ -341,9 +364,9 @@ TEST(HelpText, NamesWhatAppliesWhere) {
        {true, true},
        {"Usage: colreformat [--period FIRST:LAST] [--plot FACTOR] [--csv] "
         "FILE...\n",
-        "colreformat --check FILE...\n", "console", "NAME_col", "NAME.csv",
-        "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF", "  0 ", "  1 ",
-        "  -1 ", "255", "man colreformat\n"},
+        "colreformat --check FILE...\n", "--by-line", "console", "NAME_col",
+        "NAME.csv", "NAME_com", "NAME_bar", "TABSIZE", "ends with CR LF",
+        "  0 ", "  1 ", "  -1 ", "255", "man colreformat\n"},
        {"UMASK", "NAME_tab", "RETURN", "colreformat-mac"}},
       {col, {false, false}, {"NAME_col", "TABSIZE", "255"}, {"UMASK", "man "}},
       {mac,
