@@ -185,10 +185,10 @@ command_row "archive CR LF" 20 "--read-twice $work/archive_crlf.raw" "$work/arch
 command_row "big1 CR LF" 1 "--read-twice $work/big1_crlf.dat" "$work/big1_crlf.dat"
 # The reading by line against the classic one, on the same files: its
 # instructions are the figure to hold (at most 1.1 times the classic).
-command_row "archive LF" 20 "--read-twice $work/archive.raw" "$work/archive.raw"
-command_row "  by line" 20 "--read-twice $work/archive.raw" --by-line "$work/archive.raw"
+# (archive LF above is the classic run of the same file.)
+command_row "archive LF by line" 20 "--read-twice $work/archive.raw" --by-line "$work/archive.raw"
 command_row "big1 LF" 1 "--read-twice $work/big1.dat" "$work/big1.dat"
-command_row "  by line" 1 "--read-twice $work/big1.dat" --by-line "$work/big1.dat"
+command_row "big1 LF by line" 1 "--read-twice $work/big1.dat" --by-line "$work/big1.dat"
 command_row "batch of 200" 1 "--read-twice $(echo "$work"/batch/*.raw)" "$work"/batch/*.raw
 # The same run against a floor that also writes the column files' bytes, as
 # the floors of big1 and big2 do: writing them costs more than reading the
