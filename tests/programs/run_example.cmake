@@ -2,8 +2,11 @@
 # file, and compares the console, the error stream, the exit status and
 # every file in the folder afterwards with the expected folder, byte for byte.
 #
-#   cmake -DPROGRAM=... [-DEMULATOR=...] -DANSWERS=... -DEXPECTED=...
-#         -DSITE=... -DSCRATCH=... -P run_example.cmake
+#   cmake -DPROGRAM=... [-DEMULATOR=...] [-DARGUMENTS=...] -DANSWERS=...
+#         -DEXPECTED=... -DSITE=... -DSCRATCH=... -P run_example.cmake
+#
+# ARGUMENTS, "|" between them, go to the program (--by-line: the example
+# reads the same by line).
 #
 # EXPECTED holds console, status and the files the run leaves (site1.dat
 # included); errors when the error stream is not empty.
@@ -13,12 +16,13 @@ foreach(variable PROGRAM ANSWERS EXPECTED SITE SCRATCH)
   endif()
 endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+string(REPLACE "|" ";" arguments "${ARGUMENTS}")
 
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/run)
 file(COPY ${SITE} DESTINATION ${SCRATCH}/run)
 execute_process(
-  COMMAND ${emulator} ${PROGRAM}
+  COMMAND ${emulator} ${PROGRAM} ${arguments}
   WORKING_DIRECTORY ${SCRATCH}/run
   INPUT_FILE ${ANSWERS}
   OUTPUT_FILE ${SCRATCH}/console
