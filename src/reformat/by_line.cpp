@@ -433,9 +433,25 @@ bool has_any_value(const LineSeries& series) {
 // Each series gets a column of its own, but for a piece of a sample: a
 // series with the identifier of an earlier column joins the first such
 // column none of whose years with a value it gives again.
+bool any_in_common(const std::vector<std::int32_t>& a,
+                   const std::vector<std::int32_t>& b) {
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i == *j) {
+      return true;
+    }
+    *i < *j ? ++i : ++j;
+  }
+  return false;
+}
+
 void settle_columns(LinePlan& plan) {
   plan.columns.clear();
   std::map<std::string, std::vector<int>> columns_of_id;
+  // The years with a value of each column that another series may join,
+  // in rising order.
+  std::map<int, std::vector<std::int32_t>> column_years;
   for (int index = 0; index < static_cast<int>(plan.series.size()); ++index) {
     LineSeries& series = plan.series[static_cast<std::size_t>(index)];
     series.column = 0;
@@ -450,41 +466,39 @@ void settle_columns(LinePlan& plan) {
     if (is_compact) {
       first = series.compact_first_year;
       last = first + series.compact_count - 1;
-    } else {
-      std::tie(first, last) = series_span(series);
-      const std::string key(series.id.begin(), series.id.end());
-      const auto found = columns_of_id.find(key);
-      if (found != columns_of_id.end()) {
-        const std::vector<std::int32_t> years = years_with_values(series);
-        for (const int column : found->second) {
-          LineColumn& joined = plan.columns[static_cast<std::size_t>(column)];
-          bool overlaps = false;
-          for (const int other : joined.series) {
-            const std::vector<std::int32_t> taken =
-                years_with_values(plan.series[static_cast<std::size_t>(other)]);
-            std::vector<std::int32_t> common;
-            std::set_intersection(years.begin(), years.end(), taken.begin(),
-                                  taken.end(), std::back_inserter(common));
-            overlaps = overlaps || !common.empty();
-          }
-          if (!overlaps) {
-            const std::int32_t joined_last =
-                joined.first_year + joined.count - 1;
-            joined.first_year = std::min(joined.first_year, first);
-            joined.count = std::max(joined_last, last) - joined.first_year + 1;
-            joined.series.push_back(index);
-            series.column = column + 1;
-            break;
-          }
-        }
-      }
-      if (series.column != 0) {
+      plan.columns.push_back({series.id, first, last - first + 1, {index}});
+      series.column = static_cast<int>(plan.columns.size());
+      continue;
+    }
+    std::tie(first, last) = series_span(series);
+    std::vector<std::int32_t> years = years_with_values(series);
+    std::vector<int>& same_id =
+        columns_of_id[std::string(series.id.begin(), series.id.end())];
+    for (const int column : same_id) {
+      std::vector<std::int32_t>& taken = column_years[column];
+      if (any_in_common(years, taken)) {
         continue;
       }
-      columns_of_id[key].push_back(static_cast<int>(plan.columns.size()));
+      LineColumn& joined = plan.columns[static_cast<std::size_t>(column)];
+      const std::int32_t joined_last = joined.first_year + joined.count - 1;
+      joined.first_year = std::min(joined.first_year, first);
+      joined.count = std::max(joined_last, last) - joined.first_year + 1;
+      joined.series.push_back(index);
+      series.column = column + 1;
+      std::vector<std::int32_t> both;
+      std::merge(taken.begin(), taken.end(), years.begin(), years.end(),
+                 std::back_inserter(both));
+      taken = std::move(both);
+      break;
     }
+    if (series.column != 0) {
+      continue;
+    }
+    const int column = static_cast<int>(plan.columns.size());
+    same_id.push_back(column);
+    column_years[column] = std::move(years);
     plan.columns.push_back({series.id, first, last - first + 1, {index}});
-    series.column = static_cast<int>(plan.columns.size());
+    series.column = column + 1;
   }
 }
 
