@@ -410,13 +410,26 @@ void settle_units(std::vector<LineSeries>& all) {
 }
 
 // The years for which a decadal series ends with a value, a later line's
-// value taking the place of an earlier one's.
+// value taking the place of an earlier one's, in rising order.
 std::vector<std::int32_t> years_with_values(const LineSeries& series) {
+  const auto& values = series.values;
+  const bool rising = std::adjacent_find(values.begin(), values.end(),
+                                         [](const auto& a, const auto& b) {
+                                           return a.year >= b.year;
+                                         }) == values.end();
+  std::vector<std::int32_t> years;
+  if (rising) {
+    for (const LineValue& value : values) {
+      if (!value.blank) {
+        years.push_back(value.year);
+      }
+    }
+    return years;
+  }
   std::map<std::int32_t, bool> last_blank;
-  for (const LineValue& value : series.values) {
+  for (const LineValue& value : values) {
     last_blank[value.year] = value.blank;
   }
-  std::vector<std::int32_t> years;
   for (const auto& [year, blank] : last_blank) {
     if (!blank) {
       years.push_back(year);
@@ -450,7 +463,7 @@ void settle_columns(LinePlan& plan) {
   plan.columns.clear();
   std::map<std::string, std::vector<int>> columns_of_id;
   // The years with a value of each column that another series may join,
-  // in rising order.
+  // in rising order: made when a series of its identifier comes.
   std::map<int, std::vector<std::int32_t>> column_years;
   for (int index = 0; index < static_cast<int>(plan.series.size()); ++index) {
     LineSeries& series = plan.series[static_cast<std::size_t>(index)];
@@ -471,11 +484,18 @@ void settle_columns(LinePlan& plan) {
       continue;
     }
     std::tie(first, last) = series_span(series);
-    std::vector<std::int32_t> years = years_with_values(series);
     std::vector<int>& same_id =
         columns_of_id[std::string(series.id.begin(), series.id.end())];
+    std::vector<std::int32_t> years;
+    if (!same_id.empty()) {
+      years = years_with_values(series);
+    }
     for (const int column : same_id) {
       std::vector<std::int32_t>& taken = column_years[column];
+      if (taken.empty()) {
+        taken = years_with_values(plan.series[static_cast<std::size_t>(
+            plan.columns[static_cast<std::size_t>(column)].series.front())]);
+      }
       if (any_in_common(years, taken)) {
         continue;
       }
@@ -496,7 +516,6 @@ void settle_columns(LinePlan& plan) {
     }
     const int column = static_cast<int>(plan.columns.size());
     same_id.push_back(column);
-    column_years[column] = std::move(years);
     plan.columns.push_back({series.id, first, last - first + 1, {index}});
     series.column = column + 1;
   }
