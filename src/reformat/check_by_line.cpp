@@ -126,9 +126,6 @@ class SeriesCheck {
         given.insert(year);
         latest = std::max(latest, year);
       }
-      if (k == 0 && line.count == 0) {
-        latest = line.year;
-      }
       if (k == 0 || line.count == 0) {
         continue;
       }
