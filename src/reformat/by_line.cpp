@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::int32_t k_end_thousandths = -9999;
 constexpr int k_value_fields = 10;
+constexpr long k_past_every_line = std::numeric_limits<long>::max();
 
 bool is_blank_id(const SeriesId& id) {
   return std::all_of(id.begin(), id.end(), [](char c) { return c == ' '; });
@@ -89,7 +91,7 @@ class Planner {
       Event* event = next_event();
       if (event == nullptr) {
         if (held_) {
-          roll_back();
+          roll_back(k_past_every_line);
           continue;
         }
         if (open_) {
@@ -179,7 +181,7 @@ class Planner {
         (is_blank_id(event.fields.id) || event.fields.id == series_.id) &&
         event.fields.year == needed_year_;
     if (held_ && needed_year_ && !goes_on) {
-      roll_back();  // the series ends at its 999, before this line
+      roll_back(event.line);  // the series ends at its 999, before this line
       return false;
     }
     if (needed_year_ && goes_on) {
@@ -191,6 +193,7 @@ class Planner {
   }
 
   void read_compact() {
+    followed_.reset();
     LineSeries series;
     series.end = LineSeriesEnd::compact;
     series.first_line = last_line_number(context_, data_unit_);
@@ -217,8 +220,9 @@ class Planner {
     ++text_lines_;
     if (text_lines_ > k_most_text_lines && held_) {
       // Read on, the series would stop the run here: so it does not end
-      // with -9999, and its first held 999 ends it.
-      roll_back();
+      // with -9999, and its first held 999 ends it. Read again from there,
+      // with the count started again, the lines may go further.
+      roll_back(0);
       return;
     }
     if (text_lines_ > k_most_text_lines) {
@@ -237,10 +241,18 @@ class Planner {
   }
 
   void take_data(const Event& event) {
+    if (followed_) {
+      // The series that a 999 just ended: was its next line the year after?
+      if ((is_blank_id(event.fields.id) || event.fields.id == followed_->id) &&
+          event.fields.year == followed_->year) {
+        plan_.series[followed_->series].held_999s.back().followed = true;
+      }
+      followed_.reset();
+    }
     if (open_) {
       if (!is_blank_id(event.fields.id) && event.fields.id != series_.id) {
         if (held_) {
-          roll_back();
+          roll_back(event.line);
           return;
         }
         series_.next_line = event.line;
@@ -248,7 +260,7 @@ class Planner {
         end_series(LineSeriesEnd::identifier, 0, series_.last_line);
       } else if (needed_year_) {
         if (event.fields.year != *needed_year_) {
-          roll_back();
+          roll_back(event.line);
           return;
         }
         series_.held_999s.back().followed = true;
@@ -283,8 +295,8 @@ class Planner {
         end_series(LineSeriesEnd::thousandths, n + 1, event.line);
         return;
       }
-      if (v == k_end_hundredths) {
-        hold_999(event, n, line);
+      if (v == k_end_hundredths && !hold_999(event, n, line)) {
+        return;  // it ended the series
       }
       series_.values.push_back({year + n, v, false});
     }
@@ -297,8 +309,9 @@ class Planner {
   }
 
   // A 999 with more of its series in sight, read on as a value until it is
-  // known whether the series ends with -9999.
-  void hold_999(const Event& event, int n, SeriesLine line) {
+  // known whether the series ends with -9999. False when it is known
+  // already that the series does not: the 999 has ended it.
+  bool hold_999(const Event& event, int n, SeriesLine line) {
     Held999 held;
     held.line = event.line;
     held.field = n + 1;
@@ -307,14 +320,26 @@ class Planner {
       held.values_after += ((event.blank >> j) & 1u) != 0 ? 0 : 1;
     }
     held.followed = held.values_after > 0;
+    series_.held_999s.push_back(held);
+    if (event.line < no_minus_9999_before_) {
+      // The lines up to there have been read on once: no series among
+      // them ends with -9999.
+      line.count =
+          static_cast<std::uint32_t>(series_.values.size()) - line.first;
+      series_.lines.push_back(line);
+      if (held.values_after == 0) {
+        followed_ = Followed{plan_.series.size(), series_.id, held.year + 1};
+      }
+      end_series(LineSeriesEnd::hundredths, held.field, held.line);
+      return false;
+    }
     if (held.values_after == 0) {
       // The line's last value: the series' next line must go on from the
       // year after it.
       needed_year_ = held.year + 1;
     }
-    series_.held_999s.push_back(held);
     if (held_) {
-      return;
+      return true;
     }
     line.count = static_cast<std::uint32_t>(series_.values.size()) - line.first;
     held_ = Hold{series_.held_999s.size() - 1, series_.values.size(),
@@ -324,6 +349,7 @@ class Planner {
     events_.erase(events_.begin(),
                   events_.begin() + static_cast<long>(replay_));
     replay_ = 0;
+    return true;
   }
 
   void confirm_held() {
@@ -335,8 +361,11 @@ class Planner {
   }
 
   // The first held 999 ends the series after all; what was read after its
-  // line is read again.
-  void roll_back() {
+  // line is read again. Up to the line `ended_at`, where the reading on
+  // ended without -9999 (0: a stop that the lines read again may not meet),
+  // no series can end with -9999.
+  void roll_back(long ended_at) {
+    no_minus_9999_before_ = std::max(no_minus_9999_before_, ended_at);
     const Hold hold = *held_;
     held_.reset();
     needed_year_.reset();
@@ -373,6 +402,14 @@ class Planner {
   int text_lines_ = 0;
   std::optional<Hold> held_;
   std::optional<std::int32_t> needed_year_;
+  long no_minus_9999_before_ = 0;
+  // A series just ended by a 999 that was its line's last value.
+  struct Followed {
+    std::size_t series;
+    SeriesId id;
+    std::int32_t year;
+  };
+  std::optional<Followed> followed_;
   std::vector<Event> events_;
   std::size_t replay_ = 0;
   Event scratch_;
@@ -486,11 +523,15 @@ void settle_columns(LinePlan& plan) {
     std::tie(first, last) = series_span(series);
     std::vector<int>& same_id =
         columns_of_id[std::string(series.id.begin(), series.id.end())];
+    // Past the columns a run takes, it refuses the file whatever joins:
+    // the pieces are looked for no further, so that a file of thousands of
+    // series of one identifier costs no more than their lines.
+    const bool may_join = plan.columns.size() <= k_table_columns;
     std::vector<std::int32_t> years;
-    if (!same_id.empty()) {
+    if (!same_id.empty() && may_join) {
       years = years_with_values(series);
     }
-    for (const int column : same_id) {
+    for (const int column : may_join ? same_id : std::vector<int>{}) {
       std::vector<std::int32_t>& taken = column_years[column];
       if (taken.empty()) {
         taken = years_with_values(plan.series[static_cast<std::size_t>(

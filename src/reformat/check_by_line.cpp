@@ -40,8 +40,11 @@ bool is_end_mark_id(const SeriesId& id) {
 // The findings of one decadal series.
 class SeriesCheck {
  public:
-  SeriesCheck(const LinePlan& plan, int index, std::vector<Finding>& findings)
+  SeriesCheck(const LinePlan& plan, int index,
+              const std::map<SeriesId, int>& first_column_of_id,
+              std::vector<Finding>& findings)
       : plan_(plan),
+        first_column_of_id_(first_column_of_id),
         series_(plan.series[static_cast<std::size_t>(index)]),
         index_(index),
         findings_(findings),
@@ -217,21 +220,20 @@ class SeriesCheck {
                ", as another piece of one sample");
       return;
     }
-    for (int k = 0; k < series_.column - 1; ++k) {
-      const LineColumn& other = plan_.columns[static_cast<std::size_t>(k)];
-      if (other.id == series_.id) {
-        const LineSeries& earlier =
-            plan_.series[static_cast<std::size_t>(other.series.front())];
-        warn(series_.first_line, "duplicate-id",
-             "series " + quoted(series_.id) +
-                 " has the identifier of the series from line " +
-                 std::to_string(earlier.first_line) +
-                 " and gives years that it gives too: the column file has "
-                 "two columns headed " +
-                 quoted(series_.id));
-        return;
-      }
+    const int earliest = first_column_of_id_.at(series_.id);
+    if (earliest == series_.column - 1) {
+      return;
     }
+    const LineColumn& other = plan_.columns[static_cast<std::size_t>(earliest)];
+    const LineSeries& earlier =
+        plan_.series[static_cast<std::size_t>(other.series.front())];
+    warn(series_.first_line, "duplicate-id",
+         "series " + quoted(series_.id) +
+             " has the identifier of the series from line " +
+             std::to_string(earlier.first_line) +
+             " and gives years that it gives too: the column file has two "
+             "columns headed " +
+             quoted(series_.id));
   }
 
   // Text lines between two data lines of the series.
@@ -262,6 +264,7 @@ class SeriesCheck {
   }
 
   const LinePlan& plan_;
+  const std::map<SeriesId, int>& first_column_of_id_;
   const LineSeries& series_;
   const int index_;
   std::vector<Finding>& findings_;
@@ -291,6 +294,11 @@ void report_by_line(const LinePlan& plan, const CompactListener& compact,
                     const std::optional<io::ReadFacts>& facts,
                     FileReport& report) {
   std::vector<Finding>& findings = report.findings;
+  std::map<SeriesId, int> first_column_of_id;
+  for (int k = 0; k < static_cast<int>(plan.columns.size()); ++k) {
+    first_column_of_id.try_emplace(plan.columns[static_cast<std::size_t>(k)].id,
+                                   k);
+  }
   std::int32_t first_marker = 0;
   bool markers_mixed = false;
   bool end_mark_noted = false;
@@ -300,7 +308,7 @@ void report_by_line(const LinePlan& plan, const CompactListener& compact,
       check_compact(series, compact, findings);
       continue;
     }
-    SeriesCheck(plan, index, findings).run();
+    SeriesCheck(plan, index, first_column_of_id, findings).run();
     if (series.column == 0) {
       if (!is_end_mark_id(series.id)) {
         findings.push_back({series.first_line, Severity::note, "blank-as-zero",
