@@ -107,7 +107,7 @@ class Checker final : public ReadObserver {
   void check_blank_fields(long line, const LineBuffer& text, int read,
                           std::int32_t stored);
   void note_999(long line, const LineBuffer& text,
-                const MeasurementLine& fields, int at, int taken);
+                const MeasurementLine& fields, int at);
   // What the data line after a 999 is; none: the reading met no such line.
   void settle_early_end(long next_line, const MeasurementLine* next);
   void report_compact_fault(const SeriesBuffer& buffer);
@@ -160,7 +160,7 @@ void Checker::data_line(long line, const LineBuffer& text,
   check_blank_fields(line, text, read, stored);
   if (read < taken &&
       fields.fields[static_cast<std::size_t>(read)] == k_end_hundredths) {
-    note_999(line, text, fields, read, taken);
+    note_999(line, text, fields, read);
   }
 }
 
@@ -264,18 +264,17 @@ void Checker::check_blank_fields(long line, const LineBuffer& text, int read,
 // thousandths it is also a measurement of 0.999: more values after it on
 // its line, or a next line that goes on with the year after it, say so.
 void Checker::note_999(long line, const LineBuffer& text,
-                       const MeasurementLine& fields, int at, int taken) {
+                       const MeasurementLine& fields, int at) {
   EarlyEnd early;
   early.line = line;
   early.line_id = fields.id;
   early.series = series_name(series_.id);
   early.field = at + 1;
   early.year = std::int64_t{fields.year} + at;
-  for (int j = at + 1; j < taken; ++j) {
+  // Any value after it on the line, also past the fields the line takes:
+  // the reading by line reads on there.
+  for (int j = at + 1; j < static_cast<int>(fields.fields.size()); ++j) {
     early.values_after += is_blank_field(text, j) ? 0 : 1;
-  }
-  if (early.values_after == 0 && at + 1 < taken) {
-    return;  // blanks after it: an end marker where it belongs
   }
   early.position = report_.findings.size();
   early_end_ = std::move(early);
@@ -287,7 +286,11 @@ void Checker::settle_early_end(long next_line, const MeasurementLine* next) {
   }
   const EarlyEnd early = std::move(*early_end_);
   early_end_.reset();
-  const bool same_id = next != nullptr && next->id == early.line_id;
+  // A line without an identifier goes on with the series, read by line.
+  const bool same_id =
+      next != nullptr && (next->id == early.line_id ||
+                          std::all_of(next->id.begin(), next->id.end(),
+                                      [](char c) { return c == ' '; }));
   const bool goes_on = same_id && next->year == early.year + 1;
   if (early.values_after == 0 && !goes_on) {
     return;
@@ -300,7 +303,7 @@ void Checker::settle_early_end(long next_line, const MeasurementLine* next) {
                                                        : "values follow") +
                        " it on this line"
                  : "line " + std::to_string(next_line) + " goes on with " +
-                       quoted(early.line_id) + " from " +
+                       quoted(next->id) + " from " +
                        std::to_string(early.year + 1);
   std::vector<std::string> done = {"ends the series there"};
   if (early.values_after > 0) {
@@ -311,8 +314,8 @@ void Checker::settle_early_end(long next_line, const MeasurementLine* next) {
   }
   done.push_back("reads the series in hundredths");
   if (same_id) {
-    done.push_back("starts a new series " + quoted(early.line_id) +
-                   " at line " + std::to_string(next_line));
+    done.push_back("starts a new series " + quoted(next->id) + " at line " +
+                   std::to_string(next_line));
   }
   report_.findings.insert(
       report_.findings.begin() + static_cast<long>(early.position),

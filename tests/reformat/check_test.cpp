@@ -153,6 +153,38 @@ const CheckCase k_cases[] = {
       "series there, drops the value after it and reads the series in "
       "hundredths [early-end]",
       "in.dat: 1 series, 1950 to 1950; 1 warning, 0 errors, 0 notes"}},
+    // What the reading by line reads on past: a value past the fields a
+    // first line takes, and a next line without an identifier.
+    {"early-end: a value after the 999 past the fields its line takes",
+     {"A       1955     1     2     3     4   999     7",
+      "        1970   100 -9999"},
+     {"in.dat:1: warning: series 'A       ' from line 1 ends at the 999 in "
+      "field 5 (1959), though a value follows it on this line: a run ends the "
+      "series there, drops the value after it, reads the series in "
+      "hundredths and starts a new series '        ' at line 2 [early-end]",
+      "in.dat:2: note: series '        ' ends with -9999 (thousandths), the "
+      "series before it with 999 (hundredths): a run reads each in its own "
+      "unit [mixed-markers]",
+      "in.dat: 2 series, 1955 to 1970; 1 warning, 0 errors, 1 note"}},
+    {"early-end: the line's last value, a next line without identifier",
+     {"B       1950     1     2   999", "        1953   100 -9999",
+      data_line("C", 1950, {1, 2, 3, 4, 5, 6, 7, 8, 9, 999}),
+      "        1960   100 -9999"},
+     {"in.dat:1: warning: series 'B       ' from line 1 ends at the 999 in "
+      "field 3 (1952), though line 2 goes on with '        ' from 1953: a run "
+      "ends the series there, reads the series in hundredths and starts a "
+      "new series '        ' at line 2 [early-end]",
+      "in.dat:2: note: series '        ' ends with -9999 (thousandths), the "
+      "series before it with 999 (hundredths): a run reads each in its own "
+      "unit [mixed-markers]",
+      "in.dat:3: warning: series 'C       ' from line 3 ends at the 999 in "
+      "field 10 (1959), though line 4 goes on with '        ' from 1960: a "
+      "run ends the series there, reads the series in hundredths and starts a "
+      "new series '        ' at line 4 [early-end]",
+      "in.dat:4: warning: series '        ' has the identifier of the series "
+      "from line 2: the column file has two columns headed '        ' "
+      "[duplicate-id]",
+      "in.dat: 4 series, 1950 to 1960; 3 warnings, 0 errors, 1 note"}},
     {"blank-as-zero: once per series, at its first blank field",
      {data_line("B", 1950, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
       data_line("B", 1960, {1, 2, 3, 4, 5}),
