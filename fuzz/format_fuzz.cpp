@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/fields.h"
 #include "format/input.h"
 #include "format/list_input.h"
 #include "format/output.h"
@@ -198,6 +199,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Collect definition;
     io::Outcome definition_outcome =
         format::write_with_format(definition, 19, list, values, settings);
+    // And the CSV's F0.4 by its short way what the general rule writes.
+    for (const format::Value& value : values) {
+      if (value.kind != format::ItemKind::real) {
+        continue;
+      }
+      std::string short_way;
+      std::string rule;
+      (void)format::append_fixed_field(value.real, 0, 4, 0, true, false, rule);
+      if (format::append_f04_field(value.real, short_way) &&
+          short_way != rule) {
+        __builtin_trap();
+      }
+    }
     if (!(fast == general) || !(general == definition) ||
         fast_outcome.kind != general_outcome.kind ||
         general_outcome.kind != definition_outcome.kind ||

@@ -7,7 +7,8 @@
 //   the rest the bytes of in.dat
 // Checks: the run ends with status 0, 1 or -1; in.dat is as it was; after a
 // normal end the column file reads as one; the same run with every short
-// way off (plain groups, F7.4, data lines) writes the same bytes everywhere;
+// way off (plain groups, F7.4, the CSV's values, data lines) writes the same
+// bytes everywhere;
 // and read by line, the run holds to the same rules, and writes the same
 // bytes as the classic reading where the check finds nothing that the
 // reading by line settles otherwise.
@@ -48,6 +49,7 @@ Run run_once(reformat::Flavor flavor, const reformat::RunOptions& options,
   const io::file::FilesInUse in_memory(files);
   flavor.format.fast_groups = short_ways;
   flavor.format.fast_f74 = short_ways;
+  flavor.format.fast_csv = short_ways;
   flavor.format.fast_data_lines = short_ways;
   std::istringstream in(answers);
   std::ostringstream out;

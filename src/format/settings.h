@@ -30,6 +30,9 @@ struct Settings {
   // takes a short way of its own; off, the general F rule writes it. The
   // text is the same either way.
   bool fast_f74 = true;
+  // The CSV file's values, F0.4, take a short way of their own below 1000;
+  // off, the general F rule writes them. The text is the same either way.
+  bool fast_csv = true;
   // A line of the measurement layout, read under "(a,t9,i4,10i6)", is read
   // by hand a word at a time where its fields are plain; off, every line
   // takes the internal read. The fields are the same either way.

@@ -170,7 +170,8 @@ void load_and_write(ReaderContext& context, SeriesTable& table,
   if (!answers.plotting) {
     write_column_file(runtime, table, context.format);
     if (answers.csv) {
-      write_csv_file(runtime, table, table.value_table, answers.csv_name);
+      write_csv_file(runtime, table, table.value_table, answers.csv_name,
+                     context.format);
     }
   } else {
     write_plotting_files(runtime, table, answers, context.format);

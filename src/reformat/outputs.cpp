@@ -152,7 +152,8 @@ void write_csv_row(io::Runtime& runtime, const std::string& row) {
 }  // namespace
 
 void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
-                    const Table& source, const std::string& csv_name) {
+                    const Table& source, const std::string& csv_name,
+                    const format::Settings& settings) {
   require(runtime, runtime.open_unit(k_csv_unit, csv_name, "UNKNOWN"));
   const int columns = stored_series(table);
   std::string row = "year";
@@ -170,7 +171,8 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
     const float* cells = source.row(r);
     for (int k = 0; k < columns; ++k) {
       row += ',';
-      if (cells[k] != missing_value) {
+      if (cells[k] != missing_value &&
+          !(settings.fast_csv && format::append_f04_field(cells[k], row))) {
         (void)format::append_fixed_field(cells[k], 0, 4, 0, true, false, row);
       }
     }
@@ -185,7 +187,8 @@ void write_plotting_files(io::Runtime& runtime, SeriesTable& table,
   add_offsets(table, answers.scale);
   write_column_file(runtime, table, settings);
   if (answers.csv) {
-    write_csv_file(runtime, table, table.work_table, answers.csv_name);
+    write_csv_file(runtime, table, table.work_table, answers.csv_name,
+                   settings);
   }
   require(runtime, runtime.open_unit(k_bar_unit, answers.bar_name, "NEW"));
   write_heading(runtime, k_bar_unit, table, settings);

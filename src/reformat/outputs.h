@@ -34,10 +34,11 @@ void write_column_file(io::Runtime& runtime, SeriesTable& table,
 // The series as read, from `source` (value_table, or work_table once the
 // plotting offsets are in value_table), to NAME.csv on unit 22: a heading
 // row "year,ID1,...", then one row per year of the column file, each value
-// in F editing with four decimals at the width it needs, a missing value an
-// empty cell.
+// in F editing with four decimals at the width it needs (by its short way
+// where settings.fast_csv allows), a missing value an empty cell.
 void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
-                    const Table& source, const std::string& csv_name);
+                    const Table& source, const std::string& csv_name,
+                    const format::Settings& settings);
 
 // Adds the stacking offsets, writes the column file (and the CSV file, when
 // asked), and writes the bar file (opened "NEW" on unit 20) from the bar

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,64 @@ TEST(FixedField, F74ShortWayAsTheGeneralRule) {
     ++compared;
   }
   EXPECT_GT(compared, 1000000);
+}
+
+// The CSV's F0.4 by its short way: the general rule's text where it takes a
+// value, and the values it leaves to that rule.
+TEST(FixedField, CsvShortWayAsTheGeneralRule) {
+  struct Case {
+    float value;
+    const char* text;  // nullptr: left to the general rule
+  };
+  const Case cases[] = {
+      {0.0f, "0.0000"},
+      {-0.0f, "0.0000"},
+      {-0.00004f, "0.0000"},
+      {0.00005f, "0.0000"},  // 4.99999987e-05
+      {0.000051f, "0.0001"},
+      {1.2f, "1.2000"},
+      {-0.1f, "-0.1000"},
+      {102.5f, "102.5000"},
+      {-9.99995f, "-10.0000"},  // -9.99995041
+      {999.99994f, "999.9999"},
+      {1000.0f, nullptr},
+      {-1234.5f, nullptr},
+      {10.00005f, "10.0000"},
+      {12.34565f, "12.3456"},
+      {std::numeric_limits<float>::infinity(), nullptr},
+      {std::numeric_limits<float>::quiet_NaN(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string short_way = "x";
+    std::string rule = "x";
+    (void)append_fixed_field(c.value, 0, 4, 0, true, false, rule);
+    if (c.text == nullptr) {
+      EXPECT_FALSE(append_f04_field(c.value, short_way));
+      EXPECT_EQ("x", short_way);
+      continue;
+    }
+    ASSERT_TRUE(append_f04_field(c.value, short_way));
+    EXPECT_EQ(std::string("x") + c.text, short_way);
+    EXPECT_EQ(rule, short_way);
+  }
+  // A spread of every kind of float, as the general rule writes them.
+  int compared = 0;
+  for (std::uint64_t pattern = 0; pattern < (std::uint64_t{1} << 32);
+       pattern += 4093) {
+    const auto bits = static_cast<std::uint32_t>(pattern);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    std::string short_way;
+    if (!append_f04_field(value, short_way)) {
+      continue;
+    }
+    std::string rule;
+    (void)append_fixed_field(value, 0, 4, 0, true, false, rule);
+    ASSERT_EQ(rule, short_way) << "bits " << std::hex << bits;
+    ++compared;
+  }
+  EXPECT_GT(compared, 500000);
 }
 
 struct WriteCase {
