@@ -94,46 +94,56 @@ inline bool put_f74_field(float value, char* field) {
 
 // F0.4 under scale factor 0 without plus signs, the CSV file's value, by a
 // short way: the text of append_fixed_field(value, 0, 4, 0, true, false),
-// appended to out. Below 1000 the digit rule keeps every digit up to the
-// fourth decimal, so the text is the value rounded there, as F7.4's short
-// way rounds it. False, with out unchanged, for what the short way leaves
-// to the general rule: infinity, NaN, 1000 and more, and from 10 on a value
-// exactly halfway between two texts.
-inline bool append_f04_field(float value, std::string& out) {
+// written at p, which has room for k_f04_short_length characters; returns
+// the end of the text. Below 1000 the digit rule keeps every digit up to
+// the fourth decimal, so the text is the value rounded there, as F7.4's
+// short way rounds it. Null, with nothing written, for what the short way
+// leaves to the general rule: infinity, NaN, 1000 and more, and from 10 on
+// a value exactly halfway between two texts.
+inline constexpr int k_f04_short_length = 10;  // "-1000.0000" at most
+
+inline char* put_f04_field(float value, char* p) {
   if (!std::isfinite(value)) {
-    return false;
+    return nullptr;
   }
   const bool negative = value < 0.0f;  // a negative zero is zero
   const double x = std::fabs(static_cast<double>(value));
   if (!(x < 1000.0)) {
-    return false;
+    return nullptr;
   }
   const double scaled = x * 1e4;
   const auto units = static_cast<std::uint32_t>(scaled + 0.5);
   if (x >= 10.0 && static_cast<double>(units) == scaled + 0.5) {
-    return false;
+    return nullptr;
   }
-  // At most "-1000.0000": a sign, four digits, the point and four decimals.
-  char text[10];
-  char* p = text;
   if (negative && units != 0) {
     *p++ = '-';  // no sign for what rounds to zero
   }
   const std::uint32_t whole = units / 10000;
   const std::uint32_t fraction = units % 10000;
   if (whole >= 1000) {
-    *p++ = static_cast<char>('0' + whole / 1000);
+    p = put_pair(put_pair(p, whole / 100), whole % 100);
+  } else if (whole >= 100) {
+    *p++ = static_cast<char>('0' + whole / 100);
+    p = put_pair(p, whole % 100);
+  } else if (whole >= 10) {
+    p = put_pair(p, whole);
+  } else {
+    *p++ = static_cast<char>('0' + whole);
   }
-  if (whole >= 100) {
-    *p++ = static_cast<char>('0' + whole / 100 % 10);
-  }
-  if (whole >= 10) {
-    *p++ = static_cast<char>('0' + whole / 10 % 10);
-  }
-  *p++ = static_cast<char>('0' + whole % 10);
   *p++ = '.';
-  p = put_pair(put_pair(p, fraction / 100), fraction % 100);
-  out.append(text, static_cast<std::size_t>(p - text));
+  return put_pair(put_pair(p, fraction / 100), fraction % 100);
+}
+
+// The same, appended to out; false, with out unchanged, where the short way
+// leaves the value to the general rule.
+inline bool append_f04_field(float value, std::string& out) {
+  char text[k_f04_short_length];
+  const char* end = put_f04_field(value, text);
+  if (end == nullptr) {
+    return false;
+  }
+  out.append(text, static_cast<std::size_t>(end - text));
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "reformat/outputs.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "format/fields.h"
 #include "format/output.h"
@@ -145,8 +147,16 @@ void append_csv_field(std::string_view text, std::string& row) {
   row += '"';
 }
 
-void write_csv_row(io::Runtime& runtime, const std::string& row) {
-  require(runtime, runtime.write_record(k_csv_unit, row, false));
+// A value that the CSV's short way leaves to the general rule, written at
+// p in text, which grows to hold it and the short-way cells after it.
+char* put_general_cell(float value, char* p, std::string& text,
+                       std::string& scratch) {
+  scratch.clear();
+  (void)format::append_fixed_field(value, 0, 4, 0, true, false, scratch);
+  const std::size_t at = static_cast<std::size_t>(p - text.data());
+  text.resize(text.size() + scratch.size());
+  std::memcpy(text.data() + at, scratch.data(), scratch.size());
+  return text.data() + at + scratch.size();
 }
 
 }  // namespace
@@ -156,27 +166,44 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
                     const format::Settings& settings) {
   require(runtime, runtime.open_unit(k_csv_unit, csv_name, "UNKNOWN"));
   const int columns = stored_series(table);
-  std::string row = "year";
+  std::string text = "year";
   for (int k = 1; k <= columns; ++k) {
     const SeriesId& id = table.series_ids[static_cast<std::size_t>(k - 1)];
-    std::string_view text(id.data(), id.size());
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
-    row += ',';
-    append_csv_field(text, row);
+    std::string_view name(id.data(), id.size());
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    text += ',';
+    append_csv_field(name, text);
   }
-  write_csv_row(runtime, row);
+  require(runtime, runtime.write_record(k_csv_unit, text, false));
+  // A row is built at a cursor in a buffer that holds the longest row of
+  // short-way cells: the year, then a comma and up to
+  // k_f04_short_length characters a cell.
+  constexpr int k_year_room = 16;
+  text.assign(static_cast<std::size_t>(
+                  k_year_room + columns * (1 + format::k_f04_short_length)),
+              '\0');
+  std::string scratch;
+  const bool fast = settings.fast_csv;
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
-    row = std::to_string(table.table_first_year + r - 1);
+    char* p = std::to_chars(text.data(), text.data() + k_year_room,
+                            table.table_first_year + r - 1)
+                  .ptr;
     const float* cells = source.row(r);
     for (int k = 0; k < columns; ++k) {
-      row += ',';
-      if (cells[k] != missing_value &&
-          !(settings.fast_csv && format::append_f04_field(cells[k], row))) {
-        (void)format::append_fixed_field(cells[k], 0, 4, 0, true, false, row);
+      const float value = cells[k];
+      *p++ = ',';
+      if (value == missing_value) {
+        continue;
       }
+      char* const end = fast ? format::put_f04_field(value, p) : nullptr;
+      p = end != nullptr ? end : put_general_cell(value, p, text, scratch);
     }
-    write_csv_row(runtime, row);
+    require(runtime, runtime.write_record(
+                         k_csv_unit,
+                         std::string_view(text.data(), static_cast<std::size_t>(
+                                                           p - text.data())),
+                         false));
   }
   require(runtime, runtime.close_unit(k_csv_unit));
 }
