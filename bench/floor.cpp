@@ -1,18 +1,23 @@
 // The floor of a whole run: the least work any reformatting run must do.
-// It reads the input file twice, fills two tables of 5000 x 1000 single-
-// precision values, and writes as many bytes as the column file has. With
-// --read-twice it only reads each file given twice: the floor of a run that
-// fills no more of its tables than it uses. With --read-twice-and-write it
-// also writes, for each INPUT, BYTES bytes to OUTPUT: the floor of a run
-// over files that counts the column files' writes as well.
+// It reads the input file twice, fills with the missing value as many cells
+// as the file has values (CELLS), and writes as many bytes as the column
+// file has. With --read-twice it only reads each file given twice. With
+// --read-twice-and-write it also writes, for each INPUT, BYTES bytes to
+// OUTPUT: the floor of a run over files that counts the column files'
+// writes as well. With --run-over-files it reads each INPUT twice and
+// writes each of its outputs' bytes (OUTPUT BYTES pairs, up to the next
+// "--"), all in one process: the floor of a run over files with every file
+// it writes, column files and CSVs alike.
 //
-//   floor INPUT OUTPUT BYTES
+//   floor INPUT OUTPUT BYTES CELLS
 //   floor --read-twice INPUT...
 //   floor --read-twice-and-write INPUT OUTPUT BYTES [INPUT OUTPUT BYTES]...
+//   floor --run-over-files INPUT OUTPUT BYTES [OUTPUT BYTES]... [-- INPUT ...]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,20 +27,20 @@
 namespace {
 
 constexpr std::size_t k_block = 64 * 1024;
-constexpr std::size_t k_cells = 5000u * 1000u;
 constexpr std::size_t k_large_page = std::size_t{1} << 21;
 
-// A table allocated as cheaply as the program may: on large pages where the
-// system offers them, so that the fill costs a handful of page faults.
-float* filled_table() {
-  const std::size_t bytes = (k_cells * sizeof(float) + k_large_page - 1) /
+// A table of `count` cells allocated as cheaply as the program may: on
+// large pages where the system offers them, so that the fill costs a
+// handful of page faults.
+float* filled_table(std::size_t count) {
+  const std::size_t bytes = (count * sizeof(float) + k_large_page - 1) /
                             k_large_page * k_large_page;
   auto* cells = static_cast<float*>(std::aligned_alloc(k_large_page, bytes));
   if (cells == nullptr) {
     std::exit(2);
   }
   ::madvise(cells, bytes, MADV_HUGEPAGE);
-  std::uninitialized_fill_n(cells, k_cells, -999.9f);
+  std::uninitialized_fill_n(cells, count, -999.9f);
   return cells;
 }
 
@@ -104,17 +109,30 @@ int main(int argc, char** argv) {
     }
     return lines < 0;
   }
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: floor INPUT OUTPUT BYTES\n");
+  if (argc >= 2 && std::string_view(argv[1]) == "--run-over-files") {
+    long lines = 0;
+    for (int i = 2; i < argc;) {
+      lines += read_whole_file(argv[i]) + read_whole_file(argv[i]);
+      for (++i; i + 1 < argc && std::string_view(argv[i]) != "--"; i += 2) {
+        if (!write_bytes(argv[i], std::atoll(argv[i + 1]))) {
+          return 2;
+        }
+      }
+      i += i < argc && std::string_view(argv[i]) == "--";
+    }
+    return lines < 0;
+  }
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: floor INPUT OUTPUT BYTES CELLS\n");
     return 2;
   }
-  const float* value_table = filled_table();
-  const float* work_table = filled_table();
+  const auto cells =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::atoll(argv[4])));
+  const float* values = filled_table(cells);
   const long lines = read_whole_file(argv[1]) + read_whole_file(argv[1]);
   if (!write_bytes(argv[2], std::atoll(argv[3]))) {
     return 2;
   }
-  // Keep the tables and the count alive so that no work is optimised away.
-  return (value_table[static_cast<std::size_t>(lines) % k_cells] +
-          work_table[static_cast<std::size_t>(lines * 7) % k_cells]) > 0.0f;
+  // Keep the table and the count alive so that no work is optimised away.
+  return values[static_cast<std::size_t>(lines) % cells] > 0.0f;
 }

@@ -61,6 +61,9 @@ write("big1.dat", 1000, 500, 1001)
 write("big2.dat", 200, 4800, -2800)
 PY
 
+# The values each big file holds: the cells its floor fills.
+declare -A values=([big1.dat]=$((1000 * 500)) [big2.dat]=$((200 * 4800)))
+
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # Seconds of one of REPEATS runs in a row of a command started directly by
@@ -99,13 +102,15 @@ for input in big1.dat big2.dat; do
     if [ "$kind" = plain ]; then answers="$input\nf\nf\n"; else answers="$input\nf\nt\n1\n"; fi
     printf "$answers" >"$work/answers"
     (seconds_of "$work/answers" "$program") >/dev/null
-    # The floor writes as many bytes as the run's output files hold.
+    # The floor writes as many bytes as the run's output files hold, and
+    # fills as many cells as the file has values.
     bytes=$(cat "$work/${input%%.*}"_col $([ "$kind" = plain ] || echo "$work/${input%%.*}"_bar) | wc -c)
+    cells=${values[$input]}
     runs=()
     floors=()
     for _ in $(seq "$rounds"); do
       runs+=("$(seconds_of "$work/answers" "$program")")
-      floors+=("$(seconds_of /dev/null "$work/floor" "$input" floor.out "$bytes")")
+      floors+=("$(seconds_of /dev/null "$work/floor" "$input" floor.out "$bytes" "$cells")")
     done
     t_run=$(printf '%s\n' "${runs[@]}" | median)
     t_floor=$(printf '%s\n' "${floors[@]}" | median)
@@ -198,4 +203,14 @@ for input in "$work"/batch/*.raw; do
   writes+=" $input $input.floor $(wc -c <"${input%.raw}_col")"
 done
 command_row "batch, writes" 1 "--read-twice-and-write$writes" "$work"/batch/*.raw
+# The run over files with --csv against a floor that reads every input twice
+# and writes every output's bytes, column files and CSVs, in one process.
+rm -f "$work"/batch/*_col "$work"/batch/*.csv
+(cd "$work" && "$program" --csv batch/*.raw >/dev/null)
+outputs=()
+for input in "$work"/batch/*.raw; do
+  outputs+=("$input" "$input.floor_col" "$(wc -c <"${input%.raw}_col")"
+            "$input.floor_csv" "$(wc -c <"${input%.raw}.csv")" --)
+done
+command_row "batch with --csv" 1 "--run-over-files ${outputs[*]}" --csv "$work"/batch/*.raw
 echo "(batch: seconds for all 200 files; per file, divide by 200)"
