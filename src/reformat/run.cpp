@@ -229,8 +229,6 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       }
       refuse_bar_file_present(runtime, answers);
       claims.claim(names);
-      stop_clean_up.set_line(path +
-                             ": stopped; none of its files is written\n");
       ReaderContext context(runtime, flavor.format);
       load_and_write(context, *table, answers);
       require(runtime, runtime.close_all_units());
