@@ -836,10 +836,11 @@ TEST_F(RuntimeTest, AStopRemovesTheOpenTemporaryFiles) {
   clean_up_after_stop();
   EXPECT_EQ("begun.dat: stopped; none of its files is written\n",
             ::testing::internal::GetCapturedStderr());
+  // Windows deletes an open file once its last handle closes.
   if (!test_platform::k_windows) {
     EXPECT_FALSE(fs::exists(path(".begun_tab.tmp")));
   }
-  runtime_.reset();
+  ASSERT_TRUE(rt.close_all_units());
   std::vector<std::string> left;
   for (const auto& [name, bytes] : test_support::files_in(dir_)) {
     left.push_back(name);
