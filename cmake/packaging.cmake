@@ -1,6 +1,6 @@
 # cpack: a Debian package of both programs, their manual page and the docs
-# on Linux; a .zip of the two .exe files, README and LICENSE in a Windows
-# build. Both hold stripped programs.
+# on Linux; a .zip of the two .exe files, README, the user's guide and
+# LICENSE in a Windows build. Both hold stripped programs.
 set(CPACK_PACKAGE_NAME colreformat)
 set(CPACK_PACKAGE_VENDOR "colreformat authors")
 set(CPACK_PACKAGE_CONTACT "colreformat authors")

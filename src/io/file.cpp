@@ -21,4 +21,13 @@ std::string_view name_without_blanks(std::string_view name) {
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
+std::string temporary_name(const std::string& target, int attempt) {
+  const std::size_t folder = folder_length(target);
+  std::string name = target.substr(0, folder) + "." + target.substr(folder);
+  if (attempt > 0) {
+    name += "." + std::to_string(attempt);
+  }
+  return name + ".tmp";
+}
+
 }  // namespace io::file

@@ -19,6 +19,14 @@ struct OpenRequest {
   unsigned mode = 0666;  // permission bits of a created file, less the mask
 };
 
+// A file written whole or not at all: it is written under a name of its own
+// beside its target and takes the target's name only once it is complete.
+struct Temporary {
+  std::string name;       // the file as it is written
+  std::string target;     // the name it takes when it is put in place
+  bool replaces = false;  // a file of the target's name is there already
+};
+
 // The file operations that the unit table needs. The system's files are
 // one implementation, one file per platform; files held in memory, for the
 // tests and fuzz targets that want no disk, are another. Every failure leaves
@@ -55,6 +63,20 @@ class Files {
   // A text that two names of one file share: the name made absolute with
   // its folder resolved, and where the system ignores case, without case.
   virtual std::string identity(const std::string& name) = 0;
+
+  // A new file, opened to read and write, that is to become the file `name`
+  // stands for (where name is a symbolic link, the file it points to): it
+  // is made in that file's folder under temporary_name(), and takes the
+  // permission bits of the file it will replace, or mode less the mask when
+  // there is none. The system's files keep its name where a stop of the
+  // program removes it (stop.h). -1 on failure.
+  virtual int open_temporary(const std::string& name, unsigned mode,
+                             Temporary& temporary) = 0;
+  // Gives a closed temporary file its target's name, replacing the file of
+  // that name at once; -1 on failure.
+  virtual int put_in_place(const Temporary& temporary) = 0;
+  // Removes a temporary file; -1 on failure.
+  virtual int remove_temporary(const Temporary& temporary) = 0;
 };
 
 // The system's files.
@@ -106,13 +128,31 @@ inline int set_permissions(int fd, unsigned bits) {
 inline std::string identity(const std::string& name) {
   return files_in_use().identity(name);
 }
+inline int open_temporary(const std::string& name, unsigned mode,
+                          Temporary& temporary) {
+  return files_in_use().open_temporary(name, mode, temporary);
+}
+inline int put_in_place(const Temporary& temporary) {
+  return files_in_use().put_in_place(temporary);
+}
+inline int remove_temporary(const Temporary& temporary) {
+  return files_in_use().remove_temporary(temporary);
+}
 
 // A file's name as it is opened: without the blanks before and after it.
 std::string_view name_without_blanks(std::string_view name);
 // The length of the folder part of a name, its last separator included; 0
 // when the name has none.
 std::size_t folder_length(const std::string& name);
-// Standard output and error carry the program's bytes as they stand.
-void use_binary_standard_output();
+// The name of a temporary file for target, in its folder: a dot, target's
+// last component, then ".tmp" (".1.tmp" and on for later attempts, when a
+// file of the name is there). It starts with a dot and ends in ".tmp", so
+// that no output's name and no pattern for inputs such as *.raw matches it.
+std::string temporary_name(const std::string& target, int attempt);
+// How many names open_temporary tries before it gives up.
+inline constexpr int k_temporary_attempts = 100;
+// Standard output and error carry the program's bytes as they stand; on a
+// Windows console, the text they hold (console_text.h).
+void set_up_standard_output();
 
 }  // namespace io::file

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "io/stop.h"
 #include "io/system_files.h"
 
 namespace io::file {
@@ -90,7 +91,75 @@ int SystemFiles::set_permissions(int fd, unsigned bits) {
   return ::fchmod(fd, static_cast<mode_t>(bits));
 }
 
-void use_binary_standard_output() {}
+namespace {
+
+// An output name that is a symbolic link is written through: the file it
+// points to is replaced, and the link stays.
+std::string target_of(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    return name;
+  }
+  std::error_code error;
+  const std::filesystem::path target =
+      std::filesystem::weakly_canonical(name, error);
+  return error ? name : target.string();
+}
+
+}  // namespace
+
+int SystemFiles::open_temporary(const std::string& name, unsigned mode,
+                                Temporary& temporary) {
+  temporary.target = target_of(name);
+  struct stat replaced {};
+  temporary.replaces = ::stat(temporary.target.c_str(), &replaced) == 0;
+  // A stop sees the file with its name kept, or neither.
+  const StopDeferred deferred;
+  for (int attempt = 0; attempt < k_temporary_attempts; ++attempt) {
+    temporary.name = temporary_name(temporary.target, attempt);
+    const int fd = retry_interrupted([&] {
+      return ::open(temporary.name.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+    });
+    if (fd < 0 && errno == EEXIST) {
+      continue;
+    }
+    if (fd < 0) {
+      return -1;
+    }
+    if (temporary.replaces && ::fchmod(fd, replaced.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(temporary.name.c_str());
+      errno = error;
+      return -1;
+    }
+    keep_temporary_name(temporary.name);
+    return fd;
+  }
+  return -1;
+}
+
+int SystemFiles::put_in_place(const Temporary& temporary) {
+  const StopDeferred deferred;
+  if (::rename(temporary.name.c_str(), temporary.target.c_str()) != 0) {
+    return -1;
+  }
+  forget_temporary_name(temporary.name);
+  return 0;
+}
+
+int SystemFiles::remove_temporary(const Temporary& temporary) {
+  const StopDeferred deferred;
+  const int removed = ::unlink(temporary.name.c_str());
+  const int error = errno;
+  forget_temporary_name(temporary.name);
+  errno = error;
+  return removed;
+}
+
+void set_up_standard_output() {}
 
 std::size_t folder_length(const std::string& name) {
   const std::size_t slash = name.rfind('/');

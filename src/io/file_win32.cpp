@@ -11,7 +11,9 @@
 #include <string>
 #include <system_error>
 
+#include "io/stop.h"
 #include "io/system_files.h"
+#include "io/utf8_win32.h"
 
 namespace io::file {
 namespace {
@@ -21,27 +23,6 @@ constexpr std::size_t k_largest_call = std::size_t{1} << 30;
 
 bool move_to(int fd, std::int64_t offset) {
   return offset < 0 || ::_lseeki64(fd, offset, SEEK_SET) >= 0;
-}
-
-// Names are UTF-8, as the command line gives them; a name that is not (a
-// piped answer written in the ANSI code page) is taken in that code page.
-std::wstring wide_name(const std::string& name) {
-  if (name.empty()) {
-    return {};
-  }
-  for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
-    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int size =
-        ::MultiByteToWideChar(code_page, flags, name.data(),
-                              static_cast<int>(name.size()), nullptr, 0);
-    if (size > 0) {
-      std::wstring wide(static_cast<std::size_t>(size), L'\0');
-      ::MultiByteToWideChar(code_page, flags, name.data(),
-                            static_cast<int>(name.size()), wide.data(), size);
-      return wide;
-    }
-  }
-  return {};
 }
 
 }  // namespace
@@ -129,11 +110,113 @@ int SystemFiles::cut(int fd, std::int64_t length) {
 // Windows files carry no permission bits.
 int SystemFiles::set_permissions(int, unsigned) { return 0; }
 
-void use_binary_standard_output() {
+namespace {
+
+// The error number of what the system said last.
+int error_number() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EACCES;
+  }
+}
+
+std::string utf8_of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// An output name that is a symbolic link is written through: the file it
+// points to is replaced, and the link stays.
+std::string target_of(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path given(wide_name(name));
+  if (!std::filesystem::is_symlink(given, error)) {
+    return name;
+  }
+  const std::filesystem::path target =
+      std::filesystem::weakly_canonical(given, error);
+  return error ? name : utf8_of(target);
+}
+
+// A stop deletes the file from another thread while it is open, so it is
+// opened to be deleted so.
+int create_temporary(const std::string& name) {
+  const HANDLE handle =
+      ::CreateFileW(wide_name(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = error_number();
+    return -1;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    errno = EMFILE;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int SystemFiles::open_temporary(const std::string& name, unsigned,
+                                Temporary& temporary) {
+  temporary.target = target_of(name);
+  temporary.replaces = name_exists(temporary.target);
+  // A stop sees the file with its name kept, or neither.
+  const StopDeferred deferred;
+  for (int attempt = 0; attempt < k_temporary_attempts; ++attempt) {
+    temporary.name = temporary_name(temporary.target, attempt);
+    const int fd = create_temporary(temporary.name);
+    if (fd >= 0) {
+      keep_temporary_name(temporary.name);
+      return fd;
+    }
+    if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+int SystemFiles::put_in_place(const Temporary& temporary) {
+  const StopDeferred deferred;
+  if (::MoveFileExW(wide_name(temporary.name).c_str(),
+                    wide_name(temporary.target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING) == 0) {
+    errno = error_number();
+    return -1;
+  }
+  forget_temporary_name(temporary.name);
+  return 0;
+}
+
+int SystemFiles::remove_temporary(const Temporary& temporary) {
+  const StopDeferred deferred;
+  const bool removed = ::DeleteFileW(wide_name(temporary.name).c_str()) != 0;
+  const int error = removed ? 0 : error_number();
+  forget_temporary_name(temporary.name);
+  errno = error;
+  return removed ? 0 : -1;
+}
+
+void set_up_standard_output() {
   std::fflush(stdout);
   std::fflush(stderr);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
+  write_standard_streams_through_console();
 }
 
 std::size_t folder_length(const std::string& name) {
@@ -155,8 +238,7 @@ std::string SystemFiles::identity(const std::string& name) {
     resolved = given.wstring();
   }
   ::CharLowerBuffW(resolved.data(), static_cast<DWORD>(resolved.size()));
-  const std::u8string text = std::filesystem::path(resolved).u8string();
-  return std::string(text.begin(), text.end());
+  return utf8_of(resolved);
 }
 
 Files& system_files() {

@@ -127,4 +127,38 @@ int MemoryFiles::set_permissions(int fd, unsigned) {
 
 std::string MemoryFiles::identity(const std::string& name) { return name; }
 
+// Memory has no links and no permission bits, and no stop reaches it.
+int MemoryFiles::open_temporary(const std::string& name, unsigned,
+                                Temporary& temporary) {
+  temporary.target = name;
+  temporary.replaces = name_exists(name);
+  for (int attempt = 0; attempt < k_temporary_attempts; ++attempt) {
+    temporary.name = temporary_name(name, attempt);
+    if (!name_exists(temporary.name)) {
+      return open(temporary.name, OpenRequest{false, true});
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int MemoryFiles::put_in_place(const Temporary& temporary) {
+  const auto it = files_.find(temporary.name);
+  if (it == files_.end()) {
+    errno = ENOENT;
+    return -1;
+  }
+  files_[temporary.target] = it->second;
+  files_.erase(temporary.name);
+  return 0;
+}
+
+int MemoryFiles::remove_temporary(const Temporary& temporary) {
+  if (files_.erase(temporary.name) == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return 0;
+}
+
 }  // namespace io::file

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/file.h"
+#include "io/stop.h"
 #include "io/unit.h"
 
 namespace io {
@@ -34,7 +35,11 @@ Runtime::Runtime(const Settings& settings, std::istream& console_in,
       error_stream_(error_stream),
       editor_(editor) {}
 
-Runtime::~Runtime() { (void)close_all_units(); }
+// Files not put in place were not finished: they go.
+Runtime::~Runtime() {
+  (void)close_all_units();
+  remove_temporary_files();
+}
 
 Unit* Runtime::find(int unit) {
   // Reads and writes come in long runs on one unit.
@@ -70,6 +75,9 @@ Outcome Runtime::open_unit(int unit, std::string_view name,
     return read;
   }
   request.mode = settings_.permissions_from_umask ? 0664 : 0666;
+  if (settings_.whole_files && !request.read_only) {
+    return open_whole_file(unit, name_of_file, request);
+  }
   file::Kind kind = file::Kind::other;
   int fd = -1;
   if (Outcome opened = open_file(unit, name_of_file, request, fd, kind);
@@ -148,6 +156,69 @@ Outcome Runtime::connect(int unit, const std::string& name, int fd,
     file::close(fd);
   }
   return connected;
+}
+
+// A file to be written whole. The file it replaces is opened first as an
+// output is opened otherwise, so that it fails as it would (a folder, a file
+// without write permission, a file that another program holds); a device or
+// a pipe is written where it is, as there is nothing to put in place.
+Outcome Runtime::open_whole_file(int unit, const std::string& name,
+                                 const file::OpenRequest& request) {
+  if (!request.create) {
+    int fd = -1;
+    file::Kind kind = file::Kind::other;
+    if (Outcome opened = open_file(unit, name, request, fd, kind); !opened) {
+      return opened;
+    }
+    if (kind != file::Kind::regular) {
+      return connect(unit, name, fd, false, false);
+    }
+    file::close(fd);
+  }
+  if (Outcome room =
+          guard_allocation("OPEN", unit,
+                           [&] {
+                             temporaries_.reserve(temporaries_.size() + 1);
+                             return Outcome::completed();
+                           });
+      !room) {
+    return room;
+  }
+  Written written{unit, {}};
+  const int fd = file::open_temporary(name, request.mode, written.file);
+  if (fd < 0) {
+    const int error = errno;
+    return Outcome::system_failure(
+        error, "OPEN", unit, error == ENOENT && file::folder_missing(name));
+  }
+  temporaries_.push_back(written);
+  if (!written.file.replaces && settings_.permissions_from_umask &&
+      settings_.umask_bits &&
+      file::set_permissions(fd, *settings_.umask_bits) != 0) {
+    const int error = errno;
+    file::close(fd);
+    return Outcome::system_failure(error, "OPEN", unit);
+  }
+  return connect(unit, written.file.name, fd, false, true);
+}
+
+Outcome Runtime::put_files_in_place() {
+  const StopDeferred deferred;
+  while (!temporaries_.empty()) {
+    const Written& written = temporaries_.front();
+    if (file::put_in_place(written.file) != 0) {
+      return Outcome::system_failure(errno, "CLOSE", written.unit);
+    }
+    temporaries_.erase(temporaries_.begin());
+  }
+  return Outcome::completed();
+}
+
+void Runtime::remove_temporary_files() {
+  for (const Written& written : temporaries_) {
+    (void)file::remove_temporary(written.file);
+  }
+  temporaries_.clear();
 }
 
 Outcome Runtime::close_unit(int unit) {

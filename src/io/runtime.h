@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/console_editor.h"
 #include "io/file.h"
@@ -56,6 +57,10 @@ class Runtime {
   Outcome backspace_unit(int unit);
   Outcome close_all_units();
   bool is_connected(int unit) const;
+  // With whole_files: gives each file written so far its own name, in the
+  // order they were opened, with no stop in between; the units are closed
+  // already.
+  Outcome put_files_in_place();
 
   // The record is the line without its terminator; end of file leaves
   // record empty. k_console_unit reads a line of the console input.
@@ -97,6 +102,9 @@ class Runtime {
                     file::Kind& kind);
   Outcome connect(int unit, const std::string& name, int fd, bool read_only,
                   bool regular);
+  Outcome open_whole_file(int unit, const std::string& name,
+                          const file::OpenRequest& request);
+  void remove_temporary_files();
 
   Settings settings_;
   std::istream& console_in_;
@@ -109,6 +117,13 @@ class Runtime {
   std::string held_prompt_;
   bool console_ended_ = false;  // the editor met the end of the input
   std::map<int, std::unique_ptr<Unit>> units_;
+  // With whole_files: the files written under a temporary name, in the
+  // order they were opened, and the unit of each.
+  struct Written {
+    int unit;
+    file::Temporary file;
+  };
+  std::vector<Written> temporaries_;
   // The unit found last, until a unit is opened or closed.
   int found_number_ = 0;
   Unit* found_ = nullptr;

@@ -34,6 +34,11 @@ struct Settings {
   // In a run over files, the file's name: a stop message or a failure
   // report is then one line on the error stream after it, with no wait.
   std::string message_label;
+  // In a run over files, every regular file opened to be written is
+  // written under a temporary name and takes its own name only through
+  // Runtime::put_files_in_place; the runtime removes those it did not put
+  // in place when it ends.
+  bool whole_files = false;
 };
 
 // Fills tab_size from TABSIZE (all decimal digits, fits 32 bits) and

@@ -20,6 +20,10 @@ class SystemFiles final : public Files {
   int cut(int fd, std::int64_t length) override;
   int set_permissions(int fd, unsigned bits) override;
   std::string identity(const std::string& name) override;
+  int open_temporary(const std::string& name, unsigned mode,
+                     Temporary& temporary) override;
+  int put_in_place(const Temporary& temporary) override;
+  int remove_temporary(const Temporary& temporary) override;
 };
 
 }  // namespace io::file

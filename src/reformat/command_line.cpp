@@ -42,7 +42,11 @@ std::string usage_part(const Flavor& flavor) {
        "questions:\n"
        "--period and --plot give the answers, and the files are written in "
        "each\n"
-       "FILE's own folder.\n"});
+       "FILE's own folder. They appear whole when the FILE's run ends, or not "
+       "at\n"
+       "all: a FILE refused, failed or stopped part way (Ctrl-C, a closed\n"
+       "terminal or pipe) leaves no new file, and the earlier files of their\n"
+       "names as they were; the FILEs finished before it keep theirs.\n"});
 }
 
 std::string files_part(const Flavor& flavor) {
@@ -56,6 +60,7 @@ std::string files_part(const Flavor& flavor) {
        "for\n"
        "  NAME_bar   the bar file, when plotting is asked for; it must not "
        "exist\n"
+       "             (with FILEs, a FILE whose bar file exists is refused)\n"
        "  NAME.csv   the series as read, in CSV, with --csv\n"
        "Every line written ends with ",
        crlf ? "CR LF" : "LF", ".\n"});

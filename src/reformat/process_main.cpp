@@ -10,7 +10,7 @@
 namespace reformat {
 
 int process_main(int argc, char* argv[], const Flavor& flavor) {
-  io::file::use_binary_standard_output();
+  io::file::set_up_standard_output();
   const std::vector<std::string> arguments = command_line_arguments(argc, argv);
   std::vector<const char*> names{argc > 0 ? argv[0] : ""};
   for (const std::string& argument : arguments) {

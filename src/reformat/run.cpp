@@ -12,6 +12,7 @@
 #include "io/discard_stream.h"
 #include "io/file.h"
 #include "io/runtime.h"
+#include "io/stop.h"
 #include "reformat/dialogue.h"
 #include "reformat/load.h"
 #include "reformat/outputs.h"
@@ -51,6 +52,17 @@ void refuse_csv_on_input(io::Runtime& runtime, const Answers& answers) {
              "(/1x,'The CSV file would replace the input file')");
   write_line(runtime, io::k_console_unit, "(1x,'Program terminating')");
   runtime.stop_run(" ", 1);
+}
+
+// A bar file is never replaced: an input whose bar file is there is refused
+// before anything of it is written.
+void refuse_bar_file_present(io::Runtime& runtime, const Answers& answers) {
+  if (answers.plotting && io::file::name_exists(answers.bar_name)) {
+    runtime.stop_run(answers.bar_name +
+                         " exists: a run does not replace a bar file; "
+                         "remove it to write it again",
+                     1);
+  }
 }
 
 // The output files of one input file.
@@ -185,6 +197,7 @@ int run_files(const Flavor& flavor, const RunOptions& options,
               std::ostream& err) {
   const std::string_view line_end = io::line_end_text(flavor.io.line_end);
   Claims claims(files);
+  io::StopCleanUp stop_clean_up;
   // One table for every file, made by the first file's run: each run fills
   // the cells it reads before it reads them.
   std::unique_ptr<SeriesTable> table;
@@ -194,10 +207,13 @@ int run_files(const Flavor& flavor, const RunOptions& options,
     io::Settings settings = io::with_environment(flavor.io);
     settings.message_label = path;
     settings.wait_after_failure = false;
+    settings.whole_files = true;
     std::istringstream no_answers;
     io::DiscardStream console;
     io::Runtime runtime(settings, no_answers, console, err);
     const int status = run_to_its_end(runtime, [&] {
+      stop_clean_up.set_line(path +
+                             ": stopped; none of its files is written\n");
       if (!table) {
         table = std::make_unique<SeriesTable>();
       }
@@ -211,16 +227,20 @@ int run_files(const Flavor& flavor, const RunOptions& options,
           !conflict.empty()) {
         runtime.stop_run(conflict, 1);
       }
+      refuse_bar_file_present(runtime, answers);
       claims.claim(names);
       ReaderContext context(runtime, flavor.format);
       load_and_write(context, *table, answers);
       require(runtime, runtime.close_all_units());
+      require(runtime, runtime.put_files_in_place());
+      stop_clean_up.set_line("");
       std::string line = path + ": " + summary(*table) + "; wrote ";
       for (std::size_t i = 0; i < names.outputs.size(); ++i) {
         line += (i == 0 ? "" : ", ") + names.outputs[i];
       }
       out << line << line_end << std::flush;
     });
+    stop_clean_up.set_line("");
     refused = refused || status == 1;
     failed = failed || status == -1;
   }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/memory_files.h"
+#include "io/stop.h"
 #include "support/files.h"
 #include "support/platform.h"
 #include "support/scratch.h"
@@ -748,6 +750,103 @@ TEST_F(RuntimeTest, OpeningAConnectedUnitClosesItFirst) {
   ASSERT_TRUE(rt.close_unit(18));
   ASSERT_TRUE(rt.open_unit(18, path("b"), "OLD"));
   EXPECT_EQ(Records{"to b"}, records(rt, 18));
+}
+
+// With whole_files a file written appears under its own name only when it
+// is put in place, and goes if it is not; meanwhile it is a temporary file
+// beside it whose name no output pattern matches. The system's files and
+// those in memory do the same.
+TEST_F(RuntimeTest, WholeFilesAppearOnlyWhenPutInPlace) {
+  Settings settings = mac_settings();
+  settings.whole_files = true;
+  file::MemoryFiles memory;
+  for (const bool in_memory : {false, true}) {
+    SCOPED_TRACE(in_memory ? "in memory" : "on disk");
+    std::optional<file::FilesInUse> use;
+    if (in_memory) {
+      use.emplace(memory);
+    }
+    const auto exists = [&](const std::string& name) {
+      return file::name_exists(path(name));
+    };
+    const auto bytes = [&](const std::string& name) {
+      return in_memory ? *memory.bytes(path(name)) : slurp(path(name));
+    };
+    for (const bool put_in_place : {true, false}) {
+      scratch_->empty();
+      memory.clear();
+      memory.put(path("old_tab"), "earlier\n");
+      put(path("old_tab"), "earlier\n");
+      Runtime& rt = runtime(settings);
+      ASSERT_TRUE(rt.open_unit(18, path("new_tab"), "UNKNOWN"));
+      ASSERT_TRUE(rt.open_unit(20, path("old_tab"), "UNKNOWN"));
+      ASSERT_TRUE(rt.write_record(18, "new", false));
+      ASSERT_TRUE(rt.write_record(20, "replaced", false));
+      ASSERT_TRUE(rt.close_all_units());
+      EXPECT_FALSE(exists("new_tab"));
+      EXPECT_EQ("earlier\n", bytes("old_tab"));
+      EXPECT_EQ("new\n", bytes(".new_tab.tmp"));
+      EXPECT_EQ("replaced\n", bytes(".old_tab.tmp"));
+      if (put_in_place) {
+        ASSERT_TRUE(rt.put_files_in_place());
+      }
+      runtime_.reset();
+      EXPECT_FALSE(exists(".new_tab.tmp"));
+      EXPECT_FALSE(exists(".old_tab.tmp"));
+      EXPECT_EQ(put_in_place, exists("new_tab"));
+      EXPECT_EQ(put_in_place ? "replaced\n" : "earlier\n", bytes("old_tab"));
+    }
+  }
+}
+
+// A temporary name that is taken (a run stopped by force, or another run
+// in the same folder) is left alone: the next one is tried.
+TEST_F(RuntimeTest, ATemporaryNameThatIsTakenIsLeftAlone) {
+  Settings settings = plain_settings();
+  settings.whole_files = true;
+  put(path(".out.tmp"), "another run's\n");
+  Runtime& rt = runtime(settings);
+  ASSERT_TRUE(rt.open_unit(18, path("out"), "UNKNOWN"));
+  ASSERT_TRUE(rt.write_record(18, "mine", false));
+  ASSERT_TRUE(rt.close_unit(18));
+  EXPECT_EQ("mine\r\n", slurp(path(".out.1.tmp")));
+  ASSERT_TRUE(rt.put_files_in_place());
+  EXPECT_EQ("mine\r\n", slurp(path("out")));
+  EXPECT_EQ("another run's\n", slurp(path(".out.tmp")));
+}
+
+// What a stop does before the program ends (a signal handler on POSIX, a
+// thread of its own on Windows), done directly: the temporary files open at
+// that moment go, while they are still open, and the line of the file in
+// progress goes to the error stream; the files put in place stay.
+TEST_F(RuntimeTest, AStopRemovesTheOpenTemporaryFiles) {
+  Settings settings = mac_settings();
+  settings.whole_files = true;
+  Runtime& rt = runtime(settings);
+  ASSERT_TRUE(rt.open_unit(18, path("done_tab"), "UNKNOWN"));
+  ASSERT_TRUE(rt.write_record(18, "done", false));
+  ASSERT_TRUE(rt.close_unit(18));
+  ASSERT_TRUE(rt.put_files_in_place());
+  ASSERT_TRUE(rt.open_unit(18, path("begun_tab"), "UNKNOWN"));
+  ASSERT_TRUE(rt.open_unit(19, path("begun.csv"), "UNKNOWN"));
+  ASSERT_TRUE(rt.write_record(18, "begun", false));
+  StopCleanUp clean_up;
+  clean_up.set_line("begun.dat: stopped; none of its files is written\n");
+  ::testing::internal::CaptureStderr();
+  clean_up_after_stop();
+  EXPECT_EQ("begun.dat: stopped; none of its files is written\n",
+            ::testing::internal::GetCapturedStderr());
+  // Windows deletes an open file once its last handle closes.
+  if (!test_platform::k_windows) {
+    EXPECT_FALSE(fs::exists(path(".begun_tab.tmp")));
+  }
+  ASSERT_TRUE(rt.close_all_units());
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : test_support::files_in(dir_)) {
+    left.push_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>{"done_tab"}, left);
+  EXPECT_EQ("done\n", slurp(path("done_tab")));
 }
 
 mode_t permission_bits(const std::string& name) {

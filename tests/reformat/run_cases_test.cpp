@@ -362,11 +362,19 @@ void put_inputs(const fs::path& folder, const std::string& case_name) {
   }
 }
 
-// Each file of a run over files gets what a dialogue run in its folder,
-// given its name and the same answers, writes: the same files, byte for
-// byte, and the same status; only an input that cannot be opened gets no
-// file at all. The cases that share their options also run as one command,
-// forward and reversed, and still write the same files.
+// The bar file's name of a case run from the command line.
+std::string bar_name_of(const Flavor& flavor, const AsOptions& as) {
+  Answers answers;
+  set_file_answers(flavor, as.options, as.file, answers);
+  return answers.bar_name;
+}
+
+// Each file of a run over files that ends normally gets what a dialogue run
+// in its folder, given its name and the same answers, writes: the same
+// files, byte for byte. A file that is refused or fails gets no file at all
+// and the same status, but for a bar file that is there: a refusal. The cases
+// that share their options also run as one command, forward and reversed, and
+// still write the same files.
 TEST(RunFiles, WriteWhatTheDialogueWrites) {
   for (const bool is_mac : {false, true}) {
     SCOPED_TRACE(is_mac ? "colreformat-mac" : "colreformat");
@@ -378,7 +386,13 @@ TEST(RunFiles, WriteWhatTheDialogueWrites) {
       }
       if (auto as = answers_as_options(k_cases / c.name)) {
         Expected want = expected_for(k_cases / c.name, is_mac);
-        if (!fs::exists(k_cases / c.name / "in" / as->file)) {
+        // A bar file that is there refuses the file before anything is
+        // written, where the dialogue fails after the column file.
+        if (as->options.scale &&
+            fs::exists(k_cases / c.name / "in" / bar_name_of(flavor, *as))) {
+          want.status = 1;
+        }
+        if (want.status != 0) {
           want.files.clear();
         }
         cases.push_back({c.name, *as, want});

@@ -1,11 +1,13 @@
 // A run over files: its lines on the console and the error stream, its
 // status, the files it refuses, and the CSV file beside the column file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,115 @@ TEST_F(RunFilesTest, OutputsNeverLandOnInputsOrEachOther) {
       "a.raw: its output a_tab is an input of this command; nothing is "
       "written\n",
       err_.str().substr(0, err_.str().find('\n') + 1));
+}
+
+// A file's outputs appear whole when its run ends normally, or not at all:
+// a refused or failed file leaves no new file and every earlier file of its
+// outputs' names as it was, and no temporary file stays behind.
+TEST_F(RunFilesTest, WholeFilesOrNone) {
+  put(dir_ / "good.dat", k_site1);
+  std::string many;
+  for (int i = 0; i < 1001; ++i) {
+    many += data_line("S" + std::to_string(i), 1950, {1, 999}) + "\n";
+  }
+  put(dir_ / "many.dat", many);
+  put(dir_ / "span.dat", lines({data_line("OLD", 1000, {1, 999}),
+                                data_line("NEW", 6500, {1, 999})}));
+  put(dir_ / "csvdir.dat", k_site1);
+  fs::create_directories(dir_ / "csvdir.csv");
+  // Outputs of an earlier run, which the refused and failed files keep.
+  for (const std::string name : {"many_tab", "span_tab", "csvdir_tab"}) {
+    put(dir_ / name, "earlier\n");
+  }
+  const RunOptions options{std::nullopt, std::nullopt, true};
+  EXPECT_EQ(-1, run_in_dir({"good.dat", "many.dat", "span.dat", "csvdir.dat"},
+                           options));
+  EXPECT_EQ(
+      "many.dat: The number of series in this file exceeds 1000\n"
+      "span.dat: The span of years in this file exceeds 5000\n"
+      "csvdir.dat: " +
+          std::string(
+              std::strerror(test_platform::k_windows ? EACCES : EISDIR)) +
+          "\n",
+      err_.str());
+  std::map<std::string, std::string> left = test_support::files_in(dir_);
+  EXPECT_EQ("earlier\n", left["many_tab"]);
+  EXPECT_EQ("earlier\n", left["span_tab"]);
+  EXPECT_EQ("earlier\n", left["csvdir_tab"]);
+  EXPECT_NE(std::string::npos, left["good_tab"].find(" 1952   1.2800"));
+  EXPECT_EQ(1u, left.count("good.csv"));
+  for (const auto& [name, bytes] : left) {
+    EXPECT_TRUE(name.ends_with(".dat") || name.ends_with("_tab") ||
+                name == "good.csv" || name == "csvdir.csv")
+        << "left behind: " << name;
+  }
+}
+
+// A bar file that is there refuses its file before anything is written,
+// with one line that says how to write it again; the same command run
+// twice refuses every file the second time and keeps the first run's files.
+TEST_F(RunFilesTest, ABarFileThatIsThereRefusesItsFile) {
+  put(dir_ / "s.dat", k_site1);
+  const RunOptions plot{std::nullopt, 2, true};
+  EXPECT_EQ(0, run_in_dir({"s.dat"}, plot));
+  const std::map<std::string, std::string> first = test_support::files_in(dir_);
+  put(dir_ / "s.dat", lines({data_line("OTHER", 1960, {5, 999})}));
+  for (const Flavor& flavor : {mac_flavor(), colreformat_flavor()}) {
+    EXPECT_EQ(1, run_in_dir({"s.dat"}, plot, flavor));
+    EXPECT_EQ(
+        "s.dat: s_bar exists: a run does not replace a bar file; remove it "
+        "to write it again\n",
+        err_.str());
+    EXPECT_EQ("", out_.str());
+    std::map<std::string, std::string> now = test_support::files_in(dir_);
+    now["s.dat"] = first.at("s.dat");
+    EXPECT_EQ(first, now);
+  }
+  // Without plotting the bar file does not matter.
+  EXPECT_EQ(0, run_in_dir({"s.dat"}));
+}
+
+// An output replaced keeps the permission bits of the file it replaces; a
+// new one gets them as a created file does. An output name that is a
+// symbolic link is written through: the link stays.
+TEST_F(RunFilesTest, ReplacedOutputsKeepTheirBitsAndLinks) {
+  if (!test_platform::k_has_permission_bits) {
+    GTEST_SKIP() << "Windows files carry no permission bits";
+  }
+  put(dir_ / "s.dat", k_site1);
+  put(dir_ / "t.dat", k_site1);
+  put(dir_ / "s_tab", "earlier\n");
+  fs::permissions(dir_ / "s_tab", fs::perms(0640));
+  fs::create_directories(dir_ / "elsewhere");
+  put(dir_ / "elsewhere" / "t_columns", "earlier\n");
+  fs::create_symlink("elsewhere/t_columns", dir_ / "t_tab");
+  test_platform::set_variable("UMASK", "604");
+  EXPECT_EQ(0, run_in_dir({"s.dat", "t.dat"}, {std::nullopt, 1, false}));
+  test_platform::unset_variable("UMASK");
+  EXPECT_EQ(fs::perms(0640),
+            fs::status(dir_ / "s_tab").permissions() & fs::perms::mask);
+  EXPECT_EQ(fs::perms(0604),
+            fs::status(dir_ / "s_bar").permissions() & fs::perms::mask);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "t_tab"));
+  EXPECT_NE(std::string::npos,
+            slurp(dir_ / "elsewhere" / "t_columns").find(" 1952   1.2800"));
+  EXPECT_EQ(std::vector<std::string>{"t_columns"}, [&] {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] :
+         test_support::files_in(dir_ / "elsewhere")) {
+      names.push_back(name);
+    }
+    return names;
+  }());
+  // An output that cannot be written is not replaced, as it is not
+  // written otherwise.
+  if (!test_platform::is_superuser()) {
+    fs::permissions(dir_ / "s_tab", fs::perms(0444));
+    EXPECT_EQ(-1, run_in_dir({"s.dat"}));
+    EXPECT_EQ("s.dat: " + std::string(std::strerror(EACCES)) + "\n",
+              err_.str());
+    fs::permissions(dir_ / "s_tab", fs::perms(0644));
+  }
 }
 
 // The CSV file holds the series as read, plotting or not: identifiers

@@ -8,7 +8,7 @@
 #include "io/file.h"
 
 int main(int argc, char** argv) {
-  io::file::use_binary_standard_output();
+  io::file::set_up_standard_output();
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
   if (!GTEST_FLAG_GET(list_tests) &&
