@@ -180,7 +180,7 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
 
 int run_files(const Flavor& flavor, const RunOptions& options,
               std::span<const std::string> files, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, std::ostream* console) {
   const std::string_view line_end = io::line_end_text(flavor.io.line_end);
   Claims claims(files);
   // One table for every file, made by the first file's run: each run fills
@@ -193,8 +193,9 @@ int run_files(const Flavor& flavor, const RunOptions& options,
     settings.message_label = path;
     settings.wait_after_failure = false;
     std::istringstream no_answers;
-    io::DiscardStream console;
-    io::Runtime runtime(settings, no_answers, console, err);
+    io::DiscardStream discarded;
+    io::Runtime runtime(settings, no_answers,
+                        console != nullptr ? *console : discarded, err);
     const int status = run_to_its_end(runtime, [&] {
       if (!table) {
         table = std::make_unique<SeriesTable>();
@@ -211,6 +212,7 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       }
       claims.claim(names);
       ReaderContext context(runtime, flavor.format);
+      context.echo_text_lines = console != nullptr;
       load_and_write(context, *table, answers);
       require(runtime, runtime.close_all_units());
       std::string line = path + ": " + summary(*table) + "; wrote ";
