@@ -4,9 +4,9 @@
 // console (the echoes of the input's text lines), which the programs
 // discard.
 //
-// The page calls, in this order: clear, put for each input, argument for
-// each word of the command line, main; then stream and file for what it
-// wants. Names are UTF-8 and bytes are bytes.
+// The page calls clear, put for each input, then for each command line
+// argument for each of its words and main; after a main, stream and file
+// give what it wrote. Names are UTF-8 and bytes are bytes.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -79,8 +79,9 @@ EMSCRIPTEN_KEEPALIVE void web_argument(const char* word) {
   session().arguments.push_back(word);
 }
 
-// Runs colreformat-mac's command line (mac not 0) or colreformat's over the
-// files put; returns its exit status.
+// Runs colreformat-mac's command line (mac not 0) or colreformat's, of the
+// arguments given since the last main, over the files put; returns its exit
+// status. The arguments are then forgotten; the files stay.
 EMSCRIPTEN_KEEPALIVE int web_main(int mac) {
   Session& s = session();
   const reformat::Flavor flavor =
@@ -96,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int web_main(int mac) {
   s.streams[0] = out.str();
   s.streams[1] = err.str();
   s.streams[2] = console.str();
+  s.arguments.clear();
   return status;
 }
 
