@@ -84,6 +84,7 @@ function words(kind) {
 // they stand; a job still running is given up.
 async function runAll() {
   const id = ++state.jobId;
+  document.body.dataset.job = String(id);
   freeDownloads();
   state.reports = null;
   state.run = null;
@@ -91,6 +92,7 @@ async function runAll() {
   render();
   if (state.files.length === 0) {
     say('No files yet.');
+    document.body.dataset.done = String(id);
     return;
   }
   const run = words('run');
@@ -358,6 +360,7 @@ function wire() {
   });
   $('stop').addEventListener('click', () => {
     state.jobId += 1;
+    document.body.dataset.job = String(state.jobId);
     state.busy = false;
     say('Stopped. The program is started again.');
     document.body.dataset.done = String(state.jobId);
