@@ -195,6 +195,7 @@ export function valuesPlot(data, {factor = null, pick = -1, width}) {
       const level = y((k + 1) * factor).toFixed(1);
       body += `<g class="series"><title>${escapeXml(data.series[k].id)}, raised by ${k * factor}</title>` +
         `<line class="level" x1="${LEFT}" x2="${width - RIGHT}" y1="${level}" y2="${level}"/>` +
+        `<text class="label" x="${LEFT - 6}" y="${level}" text-anchor="end">${escapeXml(data.series[k].id)}</text>` +
         `<path d="${pathOf(raised[row], years, x, y)}"/></g>`;
     });
     return frame(width, height,
