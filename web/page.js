@@ -28,9 +28,12 @@ const state = {
   jobId: 0,
 };
 
-// The worker, started from what the page fetched once at its load: started
-// again after an abort or a stop, it makes no request.
-const program = {loaderUrl: null, workerUrl: null, module: null, worker: null, ready: null};
+// Two workers, started from what the page fetched once at its load, so
+// that one started again after an abort or a stop makes no request: one
+// checks the files while the other runs the program over them, each on a
+// core of its own.
+const PARTS = ['check', 'run'];
+const program = {loaderUrl: null, workerUrl: null, module: null, workers: {}, ready: null};
 
 async function loadProgram() {
   const [loader, workerText, wasm] = await Promise.all([
@@ -43,13 +46,10 @@ async function loadProgram() {
   program.module = await WebAssembly.compile(wasm);
 }
 
-function startWorker() {
-  if (program.worker) {
-    program.worker.terminate();
-  }
+function startWorker(part) {
   const worker = new Worker(program.workerUrl);
-  program.worker = worker;
-  program.ready = new Promise((resolve, reject) => {
+  program.workers[part] = worker;
+  const ready = new Promise((resolve, reject) => {
     worker.onmessage = (event) => {
       if (event.data.type === 'ready') {
         worker.onmessage = onWorkerMessage;
@@ -64,6 +64,15 @@ function startWorker() {
     onWorkerMessage({data: {type: 'failed', id: state.jobId, message: event.message || 'the worker stopped'}});
   };
   worker.postMessage({type: 'start', loader: program.loaderUrl, module: program.module});
+  return ready;
+}
+
+// Both workers anew, those before ended wherever they were.
+function startWorkers() {
+  for (const worker of Object.values(program.workers)) {
+    worker.terminate();
+  }
+  program.ready = Promise.all(PARTS.map(startWorker));
   return program.ready;
 }
 
@@ -97,24 +106,36 @@ async function runAll() {
   }
   const run = words('run');
   if (state.busy) {
-    await startWorker();
+    await startWorkers();
   }
   await program.ready;
   if (id !== state.jobId) {
     return;
   }
   state.busy = true;
+  state.pending = new Set(PARTS);
   state.started = performance.now();
+  state.command = [programName(), ...run, ...state.files.map((file) => file.name)];
   render();
   say(`Checking and running ${state.files.length} file${state.files.length === 1 ? '' : 's'}…`);
-  program.worker.postMessage({
-    type: 'job', id, mac: programName() === 'colreformat-mac',
-    files: state.files.map((file) => ({name: file.name, bytes: file.bytes})),
-    check: words('check'), run,
-    values: run.includes('--csv') ? null : ['--csv'],
-    shown: SHOWN_FINDINGS,
-  });
-  state.command = [programName(), ...run, ...state.files.map((file) => file.name)];
+  for (const part of PARTS) {
+    program.workers[part].postMessage({
+      type: 'job', part, id, mac: programName() === 'colreformat-mac',
+      files: state.files.map((file) => ({name: file.name, bytes: file.bytes})),
+      check: words('check'), run,
+      values: run.includes('--csv') ? null : ['--csv'],
+      shown: SHOWN_FINDINGS,
+    });
+  }
+}
+
+// One worker's part is done; the job is, when both are.
+function partDone(part) {
+  state.pending.delete(part);
+  if (state.pending.size === 0) {
+    state.busy = false;
+    document.body.dataset.done = String(state.jobId);
+  }
 }
 
 function onWorkerMessage(event) {
@@ -122,27 +143,38 @@ function onWorkerMessage(event) {
   if (message.id !== state.jobId) {
     return;
   }
+  // How long each part took, in the worker and in all, for the benchmark.
+  document.body.dataset[`${message.type}Ms`] =
+    `${Math.round(message.ms || 0)}/${Math.round(performance.now() - state.started)}`;
   if (message.type === 'checked') {
     state.reports = message.reports;
-    say('Checked; running…');
+    renderFindings();
+    renderFiles();
+    partDone('check');
   } else if (message.type === 'ran') {
     state.run = message;
     state.readyAfter = performance.now() - state.started;
     say(`Done: ${statusWords(message.status)} (${Math.round(state.readyAfter)} ms).`);
+    renderFiles();
+    renderDownloads();
+    renderConsole();
     document.body.dataset.outputsReady = String(state.jobId);
   } else if (message.type === 'values') {
     state.values = message.csv;
-    state.busy = false;
-    document.body.dataset.done = String(state.jobId);
+    partDone('run');
   } else if (message.type === 'failed') {
     state.busy = false;
     state.failure = message.message;
     say(`The run stopped unexpectedly (${message.message}). The program is started again: ` +
       'remove the file that stopped it, or try again.');
     document.body.dataset.done = String(state.jobId);
-    startWorker().catch((error) => say(`The program cannot start: ${error.message}`));
+    startWorkers().catch((error) => say(`The program cannot start: ${error.message}`));
+    render();
   }
-  render();
+  if (!state.busy) {
+    renderPlots();
+    renderFiles();
+  }
 }
 
 function statusWords(status) {
@@ -222,31 +254,43 @@ function renderFiles() {
 
 function renderFindings() {
   const parts = [];
-  for (const report of state.reports || []) {
+  (state.reports || []).forEach((report, index) => {
     const shown = report.findings.length;
-    let html = `<section class="file-findings" aria-label="Findings of ${escapeXml(report.name)}">` +
+    parts.push(`<section class="file-findings" aria-label="Findings of ${escapeXml(report.name)}">` +
       `<h3 class="mono">${escapeXml(report.name)}</h3><p>${checkBadge(report)}` +
       (report.count > shown ? ` <strong>${report.count.toLocaleString('en')} findings; the first ${shown} are shown.</strong>` : '') +
-      '</p>';
-    for (const finding of report.findings) {
-      html += `<div class="finding ${finding.severity}"><p class="finding-line">${escapeXml(finding.text)}</p>`;
-      if (finding.context && finding.context.length > 0) {
-        html += `<pre class="context" aria-label="Lines ${finding.context[0].number} to ` +
-          `${finding.context[finding.context.length - 1].number} of ${escapeXml(report.name)}">`;
-        for (const line of finding.context) {
-          const here = line.number === finding.line;
-          const text = `${here ? '▶' : ' '}${String(line.number).padStart(6)} │ ${line.text}`;
-          html += here ? `<mark class="here" aria-label="line ${line.number}, the finding's">${escapeXml(text)}</mark>` :
-            `${escapeXml(text)}\n`;
-        }
-        html += '</pre>';
-      }
-      html += '</div>';
-    }
-    parts.push(html + '</section>');
-  }
+      '</p>' + (shown === 0 ? '' : `<details data-report="${index}"${open(index, report) ? ' open' : ''}>` +
+      `<summary>${shown} finding${shown === 1 ? '' : 's'}</summary>` +
+      (open(index, report) ? findingsHtml(report) : '') + '</details>') + '</section>');
+  });
   $('findings').innerHTML = parts.join('') ||
     (state.busy ? '<p>Checking…</p>' : '<p class="help">No files checked yet.</p>');
+}
+
+// A file's findings are drawn at once when they are few or the file is the
+// first; the others when their list is opened.
+function open(index, report) {
+  return index === 0 || report.findings.length <= 50;
+}
+
+function findingsHtml(report) {
+  let html = '';
+  for (const finding of report.findings) {
+    html += `<div class="finding ${finding.severity}"><p class="finding-line">${escapeXml(finding.text)}</p>`;
+    if (finding.context && finding.context.length > 0) {
+      html += `<pre class="context" aria-label="Lines ${finding.context[0].number} to ` +
+        `${finding.context[finding.context.length - 1].number} of ${escapeXml(report.name)}">`;
+      for (const line of finding.context) {
+        const here = line.number === finding.line;
+        const text = `${here ? '▶' : ' '}${String(line.number).padStart(6)} │ ${line.text}`;
+        html += here ? `<mark class="here" aria-label="line ${line.number}, the finding's">${escapeXml(text)}</mark>` :
+          `${escapeXml(text)}\n`;
+      }
+      html += '</pre>';
+    }
+    html += '</div>';
+  }
+  return html;
 }
 
 function renderDownloads() {
@@ -262,12 +306,12 @@ function renderDownloads() {
       continue;
     }
     html += `<h3 class="mono">${escapeXml(file.name)}</h3><ul>` + outputs.map((output) =>
-      `<li>${downloadLink(output.name, new Blob([output.bytes]))} ` +
-      `<span class="help">(${output.bytes.length.toLocaleString('en')} bytes)</span></li>`).join('') + '</ul>';
+      `<li>${downloadLink(output.name, output.blob)} ` +
+      `<span class="help">(${output.blob.size.toLocaleString('en')} bytes)</span></li>`).join('') + '</ul>';
   }
   if (run.outputs.length > 0) {
-    const zip = zipBlob(run.outputs.map((output) => ({name: output.name, bytes: output.bytes})));
-    html = `<p>${downloadLink('colreformat-files.zip', zip, `All ${run.outputs.length} files as one zip`)}</p>` + html;
+    // The archive is made when it is asked for.
+    html = `<p><a href="#" id="zip" download="colreformat-files.zip">All ${run.outputs.length} files as one zip</a></p>` + html;
   } else {
     html = '<p>No file was written.</p>';
   }
@@ -358,13 +402,30 @@ function wire() {
     event.preventDefault();
     runAll();
   });
+  // The archive is made when it is first asked for, then downloaded.
+  $('downloads').addEventListener('click', async (event) => {
+    const link = event.target.closest('#zip');
+    if (!link || link.getAttribute('href') !== '#') {
+      return;
+    }
+    event.preventDefault();
+    const run = state.run;
+    const files = await Promise.all(run.outputs.map(async (output) =>
+      ({name: output.name, bytes: new Uint8Array(await output.blob.arrayBuffer())})));
+    if (state.run !== run) {
+      return;
+    }
+    link.href = URL.createObjectURL(zipBlob(files));
+    state.urls.push(link.href);
+    link.click();
+  });
   $('stop').addEventListener('click', () => {
     state.jobId += 1;
     document.body.dataset.job = String(state.jobId);
     state.busy = false;
     say('Stopped. The program is started again.');
     document.body.dataset.done = String(state.jobId);
-    startWorker();
+    startWorkers();
     render();
   });
   $('clear').addEventListener('click', () => {
@@ -378,6 +439,12 @@ function wire() {
       runAll();
     }
   });
+  $('findings').addEventListener('toggle', (event) => {
+    const details = event.target;
+    if (details.open && details.dataset.report !== undefined && !details.querySelector('.finding')) {
+      details.insertAdjacentHTML('beforeend', findingsHtml(state.reports[Number(details.dataset.report)]));
+    }
+  }, true);
   $('plot-file').addEventListener('change', renderPlots);
   $('plot-series').addEventListener('change', renderPlots);
   $('opt-plot').addEventListener('change', renderPlots);
@@ -390,11 +457,14 @@ function wire() {
 
 wire();
 render();
+// From here on a file dropped is taken; it runs once the program is ready.
+document.body.dataset.takesFilesMs = String(Math.round(performance.now()));
 say('Loading the program…');
 loadProgram()
-  .then(startWorker)
+  .then(startWorkers)
   .then(() => {
     say(state.files.length > 0 ? $('status').textContent : 'Ready: drop files or choose them.');
     document.body.dataset.ready = 'true';
+    document.body.dataset.readyMs = String(Math.round(performance.now()));
   })
   .catch((error) => say(`The program cannot start: ${error.message}`));

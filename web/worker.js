@@ -5,14 +5,14 @@
 //
 // From the page:
 //   {type: 'start', loader, module}
-//   {type: 'job', id, mac, files: [{name, bytes}], check: [words],
-//    run: [words], values: [words] or null, shown}
+//   {type: 'job', part: 'check' or 'run', id, mac, files: [{name, bytes}],
+//    check: [words], run: [words], values: [words] or null, shown}
 // To the page:
 //   {type: 'ready'}
-//   {type: 'checked', id, reports: [{name, status, summary, count,
-//    findings: [{line, severity, message, id, context}]}]}
-//   {type: 'ran', id, status, out, err, console, outputs: [{name, bytes}]}
-//   {type: 'values', id, csv: {input: text}}
+//   check: {type: 'checked', id, reports: [{name, status, summary, count,
+//    findings: [{line, severity, message, id, text, context}]}]}
+//   run: {type: 'ran', id, status, out, err, console,
+//    outputs: [{input, name, blob}]}, then {type: 'values', id, csv: {input: text}}
 //   {type: 'failed', id, message}
 'use strict';
 
@@ -45,10 +45,15 @@ function bytesAt(at, size) {
   return program.HEAPU8.slice(at, at + size);
 }
 
+// Calls use with a place for a size; a pointer that use returns is taken
+// as that many bytes, and copied out.
 function withSize(use) {
   const sizeAt = program._malloc(4);
   try {
     const at = use(sizeAt);
+    if (typeof at !== 'number') {
+      return at;
+    }
     return at === 0 ? null : bytesAt(at, program.getValue(sizeAt, 'i32') >>> 0);
   } finally {
     program._free(sizeAt);
@@ -155,11 +160,8 @@ function outputsByInput(out, names) {
   return byInput;
 }
 
-function job(message) {
-  jobId = message.id;
-  const names = message.files.map((file) => file.name);
-  putFiles(message.files);
-
+function check(message) {
+  const started = performance.now();
   const reports = [];
   for (const file of message.files) {
     const checked = main(message.mac, [...message.check, '--check', '--', file.name]);
@@ -170,23 +172,31 @@ function job(message) {
     reports.push({name: file.name, status: checked.status, summary: report.summary,
                   count, findings: report.findings});
   }
-  postMessage({type: 'checked', id: jobId, reports});
+  postMessage({type: 'checked', id: jobId, reports, ms: performance.now() - started});
+}
 
+function run(message) {
+  const started = performance.now();
+  const names = message.files.map((file) => file.name);
   const ran = main(message.mac, [...message.run, '--', ...names]);
   const out = utf8.decode(ran.out);
   const written = outputsByInput(out, names);
+  // Each output as a Blob, made here, off the page's thread.
   const outputs = [];
   for (const name of names) {
     for (const output of written[name] || []) {
-      const bytes = fileBytes(output);
-      if (bytes !== null) {
-        outputs.push({input: name, name: output, bytes});
+      const blob = withString(output, (at) => withSize((size) => {
+        const bytes = program._web_file(at, size);
+        return bytes === 0 ? null :
+          new Blob([program.HEAPU8.subarray(bytes, bytes + (program.getValue(size, 'i32') >>> 0))]);
+      }));
+      if (blob !== null) {
+        outputs.push({input: name, name: output, blob});
       }
     }
   }
   postMessage({type: 'ran', id: jobId, status: ran.status, out, err: utf8.decode(ran.err),
-               console: decoder.decode(ran.console), outputs},
-  outputs.map((output) => output.bytes.buffer));
+               console: decoder.decode(ran.console), outputs, ms: performance.now() - started});
 
   // The values as read, from the CSV files: those of the run, or of a run
   // of their own when the run wrote none.
@@ -203,8 +213,19 @@ function job(message) {
       csv[name] = utf8.decode(bytes);
     }
   }
-  program._web_clear();
   postMessage({type: 'values', id: jobId, csv});
+}
+
+// One part of a job: the check of each file, or the run over them all.
+function job(message) {
+  jobId = message.id;
+  putFiles(message.files);
+  if (message.part === 'check') {
+    check(message);
+  } else {
+    run(message);
+  }
+  program._web_clear();
 }
 
 self.onmessage = async (event) => {

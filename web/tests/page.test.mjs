@@ -11,11 +11,10 @@ import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+import {launchChromium, servePage} from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
@@ -25,31 +24,11 @@ const fixtures = path.join(here, 'fixtures');
 const site1 = path.join(repo, 'examples/site1.dat');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colreformat-page-'));
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png'};
-
 let server;
 let origin;
 let browser;
 let page;
 const requests = [];
-
-function serve(root) {
-  return http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    if (name.endsWith('/')) {
-      name += 'index.html';
-    }
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, {'content-type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    response.end(fs.readFileSync(file));
-  });
-}
 
 // The native program run in a folder of its own on copies of the files:
 // its files, its standard output and its status.
@@ -154,20 +133,8 @@ function unzip(bytes) {
 before(async () => {
   assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page in ${pageDir}: web/build.sh ${pageDir}`);
   assert.ok(fs.existsSync(path.join(programDir, 'colreformat-mac')), `no programs in ${programDir}`);
-  server = serve(pageDir);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  // A fresh profile (--user-data-dir) for every run.
-  browser = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(work, 'profile-')), {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: {width: 1280, height: 900},
-    acceptDownloads: true,
-    // The page's own policy forbids the evaluation that the test's waits use.
-    bypassCSP: true,
-  });
+  ({server, origin} = await servePage(pageDir));
+  browser = await launchChromium(fs.mkdtempSync(path.join(work, 'profile-')));
   page = browser.pages()[0] || await browser.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.goto(origin);
