@@ -389,13 +389,14 @@ function wire() {
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    addFiles(event.dataTransfer.files);
+    // The list is copied while the event lasts: it is emptied after it.
+    addFiles([...event.dataTransfer.files]);
   });
   // A file dropped beside the zone is not opened by the browser instead.
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => event.preventDefault());
   $('picker').addEventListener('change', (event) => {
-    addFiles(event.target.files);
+    addFiles([...event.target.files]);
     event.target.value = '';
   });
   $('options').addEventListener('submit', (event) => {

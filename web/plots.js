@@ -189,8 +189,9 @@ export function valuesPlot(data, {factor = null, pick = -1, width}) {
     const plotBottom = height - AXIS;
     const y = (v) => plotBottom - (v - low) / Math.max(1e-9, high - low) * (plotBottom - 8);
     body += yearAxis(first, last, width, x, 8, plotBottom);
-    body += `<text class="tick" x="${LEFT - 6}" y="${y(high).toFixed(1)}" text-anchor="end">${high.toFixed(2)}</text>`;
-    body += `<text class="tick" x="${LEFT - 6}" y="${y(low).toFixed(1)}" text-anchor="end">${low.toFixed(2)}</text>`;
+    // The scale's ends, inside the plot, clear of the series' names.
+    body += `<text class="tick" x="${LEFT + 4}" y="${(y(high) + 11).toFixed(1)}">${high.toFixed(2)}</text>`;
+    body += `<text class="tick" x="${LEFT + 4}" y="${(y(low) - 3).toFixed(1)}">${low.toFixed(2)}</text>`;
     shown.forEach((k, row) => {
       const level = y((k + 1) * factor).toFixed(1);
       body += `<g class="series"><title>${escapeXml(data.series[k].id)}, raised by ${k * factor}</title>` +
@@ -217,7 +218,7 @@ export function valuesPlot(data, {factor = null, pick = -1, width}) {
       `<text class="label" x="${LEFT - 6}" y="${bottom - 4}" text-anchor="end">${escapeXml(series.id)}</text>` +
       `<path d="${pathOf(series.values, years, x, y)}"/></g>`;
   });
-  body += `<text class="tick" x="${LEFT - 6}" y="14" text-anchor="end">${high.toFixed(2)}</text>`;
+  body += `<text class="tick" x="${LEFT + 4}" y="14">${high.toFixed(2)}</text>`;
   const label = pick >= 0 ? `Values of series ${data.series[pick].id}` :
     `Values of the ${shown.length} series, each on its own baseline, one scale from ${low.toFixed(2)} to ${high.toFixed(2)}`;
   return frame(width, height, label, body);

@@ -351,7 +351,10 @@ describe('the page', () => {
 
   test('plots the spans and the values; a screenshot is kept', async () => {
     await removeAll();
-    await dropFiles([{name: 'site1.dat', path: site1}, {name: 'site2.dat', path: path.join(fixtures, 'site2.dat')}]);
+    // Two files through the file picker at once.
+    await page.setInputFiles('#picker', [site1, path.join(fixtures, 'site2.dat')]);
+    await page.waitForFunction(() => document.querySelectorAll('#files tbody tr').length === 2);
+    await jobDone();
     await setOptions({program: 'colreformat-mac', plot: 1, csv: true});
     await page.selectOption('#plot-file', 'site2.dat');
     const spans = page.locator('#spans svg');
