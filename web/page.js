@@ -5,6 +5,9 @@ import {readCsv, spansPlot, valuesPlot, escapeXml} from './plots.js';
 import {zipBlob} from './zip.js';
 
 const SHOWN_FINDINGS = 300;  // of one file; the count says how many more
+// A larger file is not read: the page would hold it three times over (its
+// own copy and each worker's), more than a browser gives one page.
+const LARGEST_FILE = 512 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
 
@@ -184,7 +187,13 @@ function statusWords(status) {
 
 async function addFiles(fileList) {
   const added = [];
+  const refused = [];
   for (const file of fileList) {
+    if (file.size > LARGEST_FILE) {
+      refused.push(`${file.name} is ${Math.round(file.size / 1048576)} MB, more than the ` +
+        `${LARGEST_FILE / 1048576} MB the page takes: run the program itself on it.`);
+      continue;
+    }
     const bytes = await file.arrayBuffer();
     const at = state.files.findIndex((held) => held.name === file.name);
     if (at >= 0) {
@@ -197,6 +206,7 @@ async function addFiles(fileList) {
   if (added.length > 0) {
     await runAll();
   }
+  $('notice').textContent = refused.join(' ');
 }
 
 function freeDownloads() {

@@ -339,7 +339,11 @@ describe('the page', () => {
     assert.deepEqual(requests.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:')), []);
   });
 
-  test('names its controls for screen readers', async () => {
+  test('takes files from the keyboard and names its controls for screen readers', async () => {
+    await freshPage();
+    // The first stop of the Tab key is the file picker.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'picker');
     for (const [role, name] of [['checkbox', 'Reformat only a common period'],
       ['checkbox', 'Prepare data for plotting'], ['checkbox', 'CSV file as well'],
       ['checkbox', 'Read by line'], ['spinbutton', 'scaling factor'], ['spinbutton', 'first year'],
