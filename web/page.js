@@ -126,7 +126,8 @@ async function runAll() {
       type: 'job', part, id, mac: programName() === 'colreformat-mac',
       files: state.files.map((file) => ({name: file.name, bytes: file.bytes})),
       check: words('check'), run,
-      values: run.includes('--csv') ? null : ['--csv'],
+      // The values come from the CSV file of the same run.
+      values: run.includes('--csv') ? null : [...run, '--csv'],
       shown: SHOWN_FINDINGS,
     });
   }
@@ -181,8 +182,8 @@ function onWorkerMessage(event) {
 }
 
 function statusWords(status) {
-  return status === 0 ? 'every file written' : status === 1 ?
-    'some files refused, none failed' : 'some files failed';
+  return {0: 'every file written', 1: 'some files refused, none failed',
+    2: 'the options are wrong, nothing was run (see the console)'}[status] || 'some files failed';
 }
 
 async function addFiles(fileList) {

@@ -271,6 +271,18 @@ describe('bad input', () => {
       '4 series, 1948 to 1954; wrote site1_col');
   });
 
+  test('wrong options: the program\'s words in the console, and nothing run', async () => {
+    await removeAll();
+    await dropFiles([{name: 'site1.dat', path: site1}]);
+    await setOptions({period: [1990, 1950]});
+    const expected = native('colreformat', ['--period', '1990:1950'], [{name: 'site1.dat', path: site1}]);
+    assert.equal(expected.status, 2);
+    assert.ok((await page.textContent('#console')).includes(expected.err));
+    assert.match(await page.textContent('#status'), /the options are wrong/);
+    assert.equal(await page.locator('#downloads li').count(), 0);
+    await setOptions({});
+  });
+
   test('at most 300 findings of a file are shown, with their count', async () => {
     await removeAll();
     let same = '';
