@@ -38,15 +38,26 @@ const state = {
 const PARTS = ['check', 'run'];
 const program = {loaderUrl: null, workerUrl: null, module: null, workers: {}, ready: null};
 
+// The module is compiled as it streams in, which lets the browser keep the
+// compiled code for the next visit; a server that does not call it
+// application/wasm gets it compiled from its bytes.
+async function compileProgram() {
+  try {
+    return await WebAssembly.compileStreaming(fetch('colreformat.wasm'));
+  } catch (error) {
+    return WebAssembly.compile(await (await fetch('colreformat.wasm')).arrayBuffer());
+  }
+}
+
 async function loadProgram() {
-  const [loader, workerText, wasm] = await Promise.all([
+  const [loader, workerText, module] = await Promise.all([
     fetch('colreformat.js').then((r) => r.text()),
     fetch('worker.js').then((r) => r.text()),
-    fetch('colreformat.wasm').then((r) => r.arrayBuffer()),
+    compileProgram(),
   ]);
   program.loaderUrl = URL.createObjectURL(new Blob([loader], {type: 'text/javascript'}));
   program.workerUrl = URL.createObjectURL(new Blob([workerText], {type: 'text/javascript'}));
-  program.module = await WebAssembly.compile(wasm);
+  program.module = module;
 }
 
 function startWorker(part) {

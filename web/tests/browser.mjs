@@ -21,7 +21,10 @@ export async function servePage(root) {
       response.end();
       return;
     }
-    response.writeHead(200, {'content-type': TYPES[path.extname(file)] || 'application/octet-stream'});
+    // As python3 -m http.server does, with the file's time: the browser may
+    // keep a compiled module for the next load.
+    response.writeHead(200, {'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'last-modified': fs.statSync(file).mtime.toUTCString()});
     response.end(fs.readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
