@@ -41,20 +41,14 @@ function withString(text, use) {
   }
 }
 
-function bytesAt(at, size) {
-  return program.HEAPU8.slice(at, at + size);
-}
-
-// Calls use with a place for a size; a pointer that use returns is taken
-// as that many bytes, and copied out.
-function withSize(use) {
+// What a call that gives a pointer and a size names, as a view of the
+// program's memory (good until the next call into the program), or null
+// for no pointer.
+function sized(call) {
   const sizeAt = program._malloc(4);
   try {
-    const at = use(sizeAt);
-    if (typeof at !== 'number') {
-      return at;
-    }
-    return at === 0 ? null : bytesAt(at, program.getValue(sizeAt, 'i32') >>> 0);
+    const at = call(sizeAt);
+    return at === 0 ? null : program.HEAPU8.subarray(at, at + (program.getValue(sizeAt, 'i32') >>> 0));
   } finally {
     program._free(sizeAt);
   }
@@ -80,12 +74,12 @@ function main(mac, words) {
     withString(word, (at) => program._web_argument(at));
   }
   const status = program._web_main(mac ? 1 : 0);
-  const stream = (which) => withSize((size) => program._web_stream(which, size));
+  const stream = (which) => sized((size) => program._web_stream(which, size)).slice();
   return {status, out: stream(0), err: stream(1), console: stream(2)};
 }
 
-function fileBytes(name) {
-  return withString(name, (at) => withSize((size) => program._web_file(at, size)));
+function fileView(name) {
+  return withString(name, (at) => sized((size) => program._web_file(at, size)));
 }
 
 // The check's lines of one file, split into its findings and its summary.
@@ -185,13 +179,9 @@ function run(message) {
   const outputs = [];
   for (const name of names) {
     for (const output of written[name] || []) {
-      const blob = withString(output, (at) => withSize((size) => {
-        const bytes = program._web_file(at, size);
-        return bytes === 0 ? null :
-          new Blob([program.HEAPU8.subarray(bytes, bytes + (program.getValue(size, 'i32') >>> 0))]);
-      }));
-      if (blob !== null) {
-        outputs.push({input: name, name: output, blob});
+      const bytes = fileView(output);
+      if (bytes !== null) {
+        outputs.push({input: name, name: output, blob: new Blob([bytes])});
       }
     }
   }
@@ -208,7 +198,7 @@ function run(message) {
   }
   for (const name of names) {
     const csvName = (csvRun[name] || []).find((output) => output.endsWith('.csv'));
-    const bytes = csvName === undefined ? null : fileBytes(csvName);
+    const bytes = csvName === undefined ? null : fileView(csvName);
     if (bytes !== null) {
       csv[name] = utf8.decode(bytes);
     }
