@@ -374,7 +374,9 @@ function renderPlots() {
     $('plot-series').innerHTML = '<option value="-1">all series</option>';
     return;
   }
-  const data = readCsv(state.values[chosen]);
+  state.parsed = state.parsed && state.parsed.text === state.values[chosen] ? state.parsed :
+    {text: state.values[chosen], data: readCsv(state.values[chosen])};
+  const data = state.parsed.data;
   const seriesSelect = $('plot-series');
   const pick = Number(seriesSelect.dataset.file === chosen ? seriesSelect.value : -1);
   seriesSelect.dataset.file = chosen;
