@@ -137,6 +137,17 @@ before(async () => {
   browser = await launchChromium(fs.mkdtempSync(path.join(work, 'profile-')));
   page = browser.pages()[0] || await browser.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
+  // The page's workers, kept where a test can make one fail.
+  await page.addInitScript(() => {
+    const PageWorker = window.Worker;
+    window.pageWorkers = [];
+    window.Worker = class extends PageWorker {
+      constructor(...args) {
+        super(...args);
+        window.pageWorkers.push(this);
+      }
+    };
+  });
   await page.goto(origin);
   await page.waitForSelector('body[data-ready=true]');
   page.on('request', (request) => requests.push(request.url()));
@@ -281,6 +292,23 @@ describe('bad input', () => {
     assert.match(await page.textContent('#status'), /the options are wrong/);
     assert.equal(await page.locator('#downloads li').count(), 0);
     await setOptions({});
+  });
+
+  test('a worker that dies mid-run is started again, and the next run is whole', async () => {
+    await freshPage();
+    await page.setInputFiles('#picker', bigFile());
+    await page.waitForSelector('#stop:enabled');
+    await page.evaluate(() => window.pageWorkers.at(-1).dispatchEvent(
+      new ErrorEvent('error', {message: 'out of memory'})));
+    await jobDone();
+    assert.match(await page.textContent('#status'), /stopped unexpectedly \(out of memory\)/);
+    assert.match(await page.textContent('#console'), /The run stopped unexpectedly: out of memory/);
+    await page.click('#files button[aria-label="Remove big.dat"]');
+    await jobDone();
+    await dropFiles([{name: 'site1.dat', path: site1}]);
+    assert.equal(await page.locator('#files tbody tr td').nth(2).textContent(),
+      '4 series, 1948 to 1954; wrote site1_col');
+    assert.equal(requests.filter((url) => !url.startsWith('blob:') && !url.startsWith('data:')).length, 0);
   });
 
   test('at most 300 findings of a file are shown, with their count', async () => {
