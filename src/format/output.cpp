@@ -1,11 +1,13 @@
 #include "format/output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "format/fields.h"
 #include "format/messages.h"
 #include "format/plain_passes.h"
+#include "format/real_text.h"
 #include "format/record_buffer.h"
 #include "format/walk.h"
 
@@ -98,9 +100,11 @@ io::Outcome write_list(RecordSink& sink, int unit,
       case ItemKind::integer:
         result = std::to_chars(text, text + sizeof text, value.integer);
         break;
-      case ItemKind::real:
-        result = std::to_chars(text, text + sizeof text, value.real);
+      case ItemKind::real: {
+        const std::string real = shortest_real_text(value.real);
+        result.ptr = std::copy(real.begin(), real.end(), text);
         break;
+      }
       case ItemKind::logical:
         text[0] = value.integer != 0 ? 'T' : 'F';
         result.ptr = text + 1;

@@ -102,6 +102,11 @@ std::int64_t MemoryFiles::write(int fd, const char* buffer, std::size_t size,
   }
   std::string& file = *open->file;
   const auto at = static_cast<std::size_t>(offset);
+  // A write at the end, which is nearly every write, appends.
+  if (at == file.size()) {
+    file.append(buffer, size);
+    return static_cast<std::int64_t>(size);
+  }
   if (file.size() < at + size) {
     file.resize(at + size, '\0');
   }

@@ -53,7 +53,7 @@ void take_text_line(ReaderContext& context, const LineBuffer& line,
   if (echo_unit > 0) {
     write_echo(context, echo_unit, "(/t10,'title of data: ',a/)", line);
   }
-  if (speaks_on_console(context.runtime)) {
+  if (speaks_on_console(context.runtime) || context.echo_text_lines) {
     write_echo(context, io::k_console_unit, "(/'title of data:'/a)", line);
   }
 }

@@ -30,6 +30,9 @@ struct ReaderContext {
   std::vector<format::Item> value_items;  // datar's items, grown on demand
   float dropped_value = 0.0f;        // where values past the array's end go
   ReadObserver* observer = nullptr;  // hears what the readers meet
+  // A run over files that was handed a console shows the text lines there
+  // as a dialogue run does; its messages stay lines after the file's name.
+  bool echo_text_lines = false;
 };
 
 // A dialogue run shows the readers' echoes and messages on the console; a

@@ -194,7 +194,7 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
 
 int run_files(const Flavor& flavor, const RunOptions& options,
               std::span<const std::string> files, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, std::ostream* console) {
   const std::string_view line_end = io::line_end_text(flavor.io.line_end);
   Claims claims(files);
   io::StopCleanUp stop_clean_up;
@@ -209,8 +209,9 @@ int run_files(const Flavor& flavor, const RunOptions& options,
     settings.wait_after_failure = false;
     settings.whole_files = true;
     std::istringstream no_answers;
-    io::DiscardStream console;
-    io::Runtime runtime(settings, no_answers, console, err);
+    io::DiscardStream discarded;
+    io::Runtime runtime(settings, no_answers,
+                        console != nullptr ? *console : discarded, err);
     const int status = run_to_its_end(runtime, [&] {
       stop_clean_up.set_line(path +
                              ": stopped; none of its files is written\n");
@@ -230,6 +231,7 @@ int run_files(const Flavor& flavor, const RunOptions& options,
       refuse_bar_file_present(runtime, answers);
       claims.claim(names);
       ReaderContext context(runtime, flavor.format);
+      context.echo_text_lines = console != nullptr;
       load_and_write(context, *table, answers);
       require(runtime, runtime.close_all_units());
       require(runtime, runtime.put_files_in_place());

@@ -38,10 +38,12 @@ int run(const Flavor& flavor, std::istream& in, std::ostream& out,
 // name and the options' answers would write it. Each file written gets a
 // line on out; a refused or failed file gets one on err, and the next file
 // follows. Status 0: every file written; 1: some refused, none failed; -1:
-// some failed.
+// some failed. What a dialogue run shows on its console as it reads (the
+// echoes of the input's text lines) goes to console, when given, and is
+// discarded otherwise.
 int run_files(const Flavor& flavor, const RunOptions& options,
               std::span<const std::string> files, std::ostream& out,
-              std::ostream& err);
+              std::ostream& err, std::ostream* console = nullptr);
 
 // The dialogue values of one file's run over files: the input, its outputs
 // named by the dialogue's rule from the last component of its name, in its

@@ -90,6 +90,26 @@ TEST_F(RunFilesTest, OneLineForEachFile) {
   EXPECT_EQ(0, run_in_dir({"notes.txt"}));
 }
 
+// The echoes that a dialogue run shows as it reads go to a console when one
+// is given, and nowhere else; the files are the same either way.
+TEST_F(RunFilesTest, ConsoleWhenGiven) {
+  put(dir_ / "site1.dat", k_site1);
+  const fs::path home = fs::current_path();
+  fs::current_path(dir_);
+  std::ostringstream console;
+  const std::vector<std::string> files{"site1.dat"};
+  const int status = run_files(mac_flavor(), {}, files, out_, err_, &console);
+  fs::current_path(home);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("site1.dat: 2 series, 1948 to 1952; wrote site1_tab\n", out_.str());
+  EXPECT_EQ("", err_.str());
+  // Each of the two reads echoes the line, padded to 80 columns.
+  std::string line = "Yearly data of site 1";
+  line.resize(80, ' ');
+  const std::string echo = "\ntitle of data:\n" + line + "\n";
+  EXPECT_EQ(echo + echo, console.str());
+}
+
 // An output that would land on an input of the command, or on an output of
 // a file before, refuses the later file; nothing of it is written.
 TEST_F(RunFilesTest, OutputsNeverLandOnInputsOrEachOther) {
