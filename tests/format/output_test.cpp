@@ -287,24 +287,33 @@ TEST(FixedField, DenseF74AgainstExactExpansion) {
   }
 }
 
-// The short way of F7.4 against the general rule on a spread of bit
-// patterns; the sweep over every float runs with REFORMAT_EXHAUSTIVE.
-TEST(FixedField, F74ShortWayAsTheGeneralRule) {
-  int compared = 0;
+// Every 4093rd single-precision bit pattern: a spread of every kind of
+// float, for a short way to meet the general rule on.
+template <typename Check>
+void for_spread_of_floats(const Check& check) {
   for (std::uint64_t pattern = 0; pattern < (std::uint64_t{1} << 32);
        pattern += 4093) {
     const auto bits = static_cast<std::uint32_t>(pattern);
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
+    check(value, bits);
+  }
+}
+
+// The short way of F7.4 against the general rule on a spread of bit
+// patterns; the sweep over every float runs with REFORMAT_EXHAUSTIVE.
+TEST(FixedField, F74ShortWayAsTheGeneralRule) {
+  int compared = 0;
+  for_spread_of_floats([&](float value, std::uint32_t bits) {
     char field[7];
     if (!put_f74_field(value, field)) {
       EXPECT_FALSE(std::isfinite(value));
-      continue;
+      return;
     }
     ASSERT_EQ(fixed_text(value, 7, 4), std::string(field, 7))
         << "bits " << std::hex << bits;
     ++compared;
-  }
+  });
   EXPECT_GT(compared, 1000000);
 }
 
@@ -349,20 +358,16 @@ TEST(FixedField, CsvShortWayAsTheGeneralRule) {
   }
   // A spread of every kind of float, as the general rule writes them.
   int compared = 0;
-  for (std::uint64_t pattern = 0; pattern < (std::uint64_t{1} << 32);
-       pattern += 4093) {
-    const auto bits = static_cast<std::uint32_t>(pattern);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
+  for_spread_of_floats([&](float value, std::uint32_t bits) {
     std::string short_way;
     if (!append_f04_field(value, short_way)) {
-      continue;
+      return;
     }
     std::string rule;
     (void)append_fixed_field(value, 0, 4, 0, true, false, rule);
     ASSERT_EQ(rule, short_way) << "bits " << std::hex << bits;
     ++compared;
-  }
+  });
   EXPECT_GT(compared, 500000);
 }
 
