@@ -33,8 +33,8 @@ constexpr std::size_t k_large_page = std::size_t{1} << 21;
 // large pages where the system offers them, so that the fill costs a
 // handful of page faults.
 float* filled_table(std::size_t count) {
-  const std::size_t bytes = (count * sizeof(float) + k_large_page - 1) /
-                            k_large_page * k_large_page;
+  const std::size_t bytes =
+      (count * sizeof(float) + k_large_page - 1) / k_large_page * k_large_page;
   auto* cells = static_cast<float*>(std::aligned_alloc(k_large_page, bytes));
   if (cells == nullptr) {
     std::exit(2);
