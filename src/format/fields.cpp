@@ -6,6 +6,37 @@
 #include "format/powers.h"
 
 namespace format {
+
+constexpr std::array<char, 4 * 10000> k_four_digits = [] {
+  std::array<char, 4 * 10000> digits{};
+  for (std::size_t i = 0; i < 10000; ++i) {
+    std::size_t n = i;
+    for (std::size_t at = 4; at-- > 0; n /= 10) {
+      digits[4 * i + at] = static_cast<char>('0' + n % 10);
+    }
+  }
+  return digits;
+}();
+
+constexpr std::array<WholeText, 1001> k_whole_texts = [] {
+  std::array<WholeText, 1001> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    char reversed[4] = {};
+    std::size_t length = 0;
+    std::size_t n = i;
+    do {
+      reversed[length++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    for (std::size_t at = 0; at < length; ++at) {
+      texts[i].text[at] = reversed[length - 1 - at];
+    }
+    texts[i].text[length] = '.';
+    texts[i].length = static_cast<std::uint8_t>(length + 1);
+  }
+  return texts;
+}();
+
 namespace {
 
 // The eight leading decimal digits of a positive value and the decimal

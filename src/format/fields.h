@@ -5,6 +5,7 @@
 // puts it into its record.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,22 @@ inline char* put_pair(char* p, std::uint32_t pair) {
   std::memcpy(p, k_digit_pairs + 2 * pair, 2);
   return p + 2;
 }
+
+// "0000" to "9999": the four decimals of a fixed field in one step.
+extern const std::array<char, 4 * 10000> k_four_digits;
+
+inline char* put_four_digits(char* p, std::uint32_t four) {
+  std::memcpy(p, k_four_digits.data() + 4 * four, 4);
+  return p + 4;
+}
+
+// The whole part of a value below 1001 and the point after it, "0." to
+// "1000.": its text first, as many characters as length counts.
+struct WholeText {
+  std::array<char, 7> text;
+  std::uint8_t length;
+};
+extern const std::array<WholeText, 1001> k_whole_texts;
 
 // The value of x (0 <= x < 100) rounded at the fourth place, in units of
 // 10^-4, as the digit rule rounds it.
@@ -88,7 +105,7 @@ inline bool put_f74_field(float value, char* field) {
     field[0] = ' ';
   }
   field[2] = '.';
-  put_pair(put_pair(field + 3, fraction / 100), fraction % 100);
+  put_four_digits(field + 3, fraction);
   return true;
 }
 
@@ -103,36 +120,23 @@ inline bool put_f74_field(float value, char* field) {
 inline constexpr int k_f04_short_length = 10;  // "-1000.0000" at most
 
 inline char* put_f04_field(float value, char* p) {
-  if (!std::isfinite(value)) {
-    return nullptr;
-  }
-  const bool negative = value < 0.0f;  // a negative zero is zero
   const double x = std::fabs(static_cast<double>(value));
-  if (!(x < 1000.0)) {
+  if (!(x < 1000.0)) {  // infinity and NaN too
     return nullptr;
   }
   const double scaled = x * 1e4;
   const auto units = static_cast<std::uint32_t>(scaled + 0.5);
-  if (x >= 10.0 && static_cast<double>(units) == scaled + 0.5) {
+  if (static_cast<double>(units) == scaled + 0.5 && x >= 10.0) {
     return nullptr;
   }
-  if (negative && units != 0) {
-    *p++ = '-';  // no sign for what rounds to zero
-  }
+  // A sign goes in front unless the value rounds to zero: the minus is
+  // stored either way and kept only then.
+  *p = '-';
+  p += value < 0.0f && units != 0 ? 1 : 0;
   const std::uint32_t whole = units / 10000;
-  const std::uint32_t fraction = units % 10000;
-  if (whole >= 1000) {
-    p = put_pair(put_pair(p, whole / 100), whole % 100);
-  } else if (whole >= 100) {
-    *p++ = static_cast<char>('0' + whole / 100);
-    p = put_pair(p, whole % 100);
-  } else if (whole >= 10) {
-    p = put_pair(p, whole);
-  } else {
-    *p++ = static_cast<char>('0' + whole);
-  }
-  *p++ = '.';
-  return put_pair(put_pair(p, fraction / 100), fraction % 100);
+  const WholeText& text = k_whole_texts[whole];
+  std::memcpy(p, text.text.data(), text.text.size());
+  return put_four_digits(p + text.length, units - whole * 10000);
 }
 
 // The same, appended to out; false, with out unchanged, where the short way

@@ -1,6 +1,7 @@
 #include "reformat/outputs.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -159,6 +160,24 @@ char* put_general_cell(float value, char* p, std::string& text,
   return text.data() + at + scratch.size();
 }
 
+// The cells of one row, each after its comma, from p on; returns the end.
+// A missing value is known by its bits, which no other value has.
+template <bool fast>
+char* put_csv_cells(const float* cells, int columns, char* p,
+                    std::string& text, std::string& scratch) {
+  const std::uint32_t missing_bits = std::bit_cast<std::uint32_t>(missing_value);
+  for (int k = 0; k < columns; ++k) {
+    const float value = cells[k];
+    *p++ = ',';
+    if (std::bit_cast<std::uint32_t>(value) == missing_bits) {
+      continue;
+    }
+    char* const end = fast ? format::put_f04_field(value, p) : nullptr;
+    p = end != nullptr ? end : put_general_cell(value, p, text, scratch);
+  }
+  return p;
+}
+
 }  // namespace
 
 void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
@@ -190,15 +209,8 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
                             table.table_first_year + r - 1)
                   .ptr;
     const float* cells = source.row(r);
-    for (int k = 0; k < columns; ++k) {
-      const float value = cells[k];
-      *p++ = ',';
-      if (value == missing_value) {
-        continue;
-      }
-      char* const end = fast ? format::put_f04_field(value, p) : nullptr;
-      p = end != nullptr ? end : put_general_cell(value, p, text, scratch);
-    }
+    p = fast ? put_csv_cells<true>(cells, columns, p, text, scratch)
+             : put_csv_cells<false>(cells, columns, p, text, scratch);
     require(runtime, runtime.write_record(
                          k_csv_unit,
                          std::string_view(text.data(), static_cast<std::size_t>(
