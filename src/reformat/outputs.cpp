@@ -163,9 +163,10 @@ char* put_general_cell(float value, char* p, std::string& text,
 // The cells of one row, each after its comma, from p on; returns the end.
 // A missing value is known by its bits, which no other value has.
 template <bool fast>
-char* put_csv_cells(const float* cells, int columns, char* p,
-                    std::string& text, std::string& scratch) {
-  const std::uint32_t missing_bits = std::bit_cast<std::uint32_t>(missing_value);
+char* put_csv_cells(const float* cells, int columns, char* p, std::string& text,
+                    std::string& scratch) {
+  const std::uint32_t missing_bits =
+      std::bit_cast<std::uint32_t>(missing_value);
   for (int k = 0; k < columns; ++k) {
     const float value = cells[k];
     *p++ = ',';
