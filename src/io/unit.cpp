@@ -1,6 +1,7 @@
 #include "io/unit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -20,6 +21,39 @@ const char* find_byte(const char* from, const char* end, char c) {
       from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from))
                  : nullptr;
   return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The first byte below 0x0E in [from, end), or end: LF, CR and TAB are
+// among them, and no character of an ordinary line is. Two words at a
+// time; of the bytes a word flags, its first is exact.
+const char* find_control_byte(const char* from, const char* end) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  constexpr std::uint64_t k_highs = 0x8080808080808080u;
+  const auto flags = [](const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    return (word - k_ones * 0x0E) & ~word & k_highs;
+  };
+  const auto first = [](const char* at, std::uint64_t flagged) {
+    return at + std::countr_zero(flagged) / 8;
+  };
+  while (end - from >= 16) {
+    const std::uint64_t low = flags(from);
+    const std::uint64_t high = flags(from + 8);
+    if ((low | high) != 0) {
+      return low != 0 ? first(from, low) : first(from + 8, high);
+    }
+    from += 16;
+  }
+  for (; from < end; ++from) {
+    if (static_cast<unsigned char>(*from) < 0x0E) {
+      return from;
+    }
+  }
+  return end;
 }
 
 }  // namespace
@@ -102,26 +136,21 @@ bool Unit::fill_input(int& error) {
 
 Outcome Unit::read_record(std::span<char> line, std::string& scratch,
                           int tab_size) {
-  // The usual record: whole in the input held, with neither CR nor TAB but
-  // for the CR of a CR LF line end.
-  const char* begin = input_.data() + input_used_;
-  const std::size_t available = input_size_ - input_used_;
-  const void* found = output_.empty() && !at_end_ && available > 0
-                          ? std::memchr(begin, '\n', available)
-                          : nullptr;
-  if (found != nullptr) {
-    const auto length =
-        static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-    // A line that ends in CR LF reads as the same line without its CR.
-    const std::size_t text =
-        length > 0 && begin[length - 1] == '\r' ? length - 1 : length;
-    if (std::memchr(begin, '\r', text) == nullptr &&
-        (tab_size == 0 || std::memchr(begin, '\t', text) == nullptr)) {
+  // The usual record: whole in the input held, with no byte below 0x0E
+  // but its LF, or the CR and LF of a CR LF line end.
+  if (output_.empty() && !at_end_) {
+    const char* begin = input_.data() + input_used_;
+    const char* end = input_.data() + input_size_;
+    const char* stop = find_control_byte(begin, end);
+    const bool is_lf = stop < end && *stop == '\n';
+    const bool is_cr_lf = stop + 1 < end && stop[0] == '\r' && stop[1] == '\n';
+    if (is_lf || is_cr_lf) {
+      const auto text = static_cast<std::size_t>(stop - begin);
       fit_into(line, begin, text);
       mark_record_start(input_offset_ + static_cast<std::int64_t>(input_used_));
       facts_.lf_seen = true;
-      facts_.cr_seen = facts_.cr_seen || text != length;
-      input_used_ += length + 1;
+      facts_.cr_seen = facts_.cr_seen || is_cr_lf;
+      input_used_ += text + (is_cr_lf ? 2 : 1);
       position_ = input_offset_ + static_cast<std::int64_t>(input_used_);
       return Outcome::completed();
     }

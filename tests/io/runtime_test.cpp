@@ -152,6 +152,13 @@ TEST_F(RuntimeTest, ReadsIntoAFixedLineAsIntoARecord) {
   };
   std::vector<std::string> contents(std::begin(files), std::end(files));
   contents.push_back("x\n" + long_line + "\ny\n");
+  // Bytes below 0x0E other than a line end, before and past the first
+  // sixteen characters of a line, and CRs that end no line; each after a
+  // first line, which the first read of a block takes.
+  contents.push_back(std::string("x\nab\0cd\n\x0b\x0c\n", 11));
+  contents.push_back("x\n0123456789abcdefgh\vij\n0123456789abcdefghij\f\n");
+  contents.push_back("x\n0123456789abcdefghij\r\r\nk\r\n\r");
+  contents.push_back("x\n0123456789abcdefghijklmnopq\rr\nlast\r");
   for (const std::string& bytes : contents) {
     SCOPED_TRACE(bytes.substr(0, 30));
     put(path("in"), bytes);
