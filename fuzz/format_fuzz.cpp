@@ -81,6 +81,24 @@ class Collect : public format::RecordSink {
   }
 };
 
+// The same, with room for each record where the sink keeps it, grown to
+// exactly what is asked and filled with '#' past what it must keep.
+class RoomCollect : public Collect {
+ public:
+  char* record_room(std::size_t size, std::size_t kept) override {
+    std::string grown(size, '#');
+    grown.replace(0, kept, room_, 0, kept);
+    room_ = std::move(grown);
+    return room_.data();
+  }
+  io::Outcome end_record_in_room(std::size_t size, bool keep_open) override {
+    return write_record(std::string_view(room_.data(), size), keep_open);
+  }
+
+ private:
+  std::string room_;
+};
+
 // The variables a statement fills, one of each kind in turn.
 struct Variables {
   std::int32_t integers[16] = {};
@@ -190,6 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Collect fast;
     io::Outcome fast_outcome =
         format::write_with_format(fast, 19, list, values, settings);
+    // Built in the sink's room, the same records, ended the same way.
+    RoomCollect in_room;
+    io::Outcome room_outcome =
+        format::write_with_format(in_room, 19, list, values, settings);
+    if (!(in_room == fast) || room_outcome.kind != fast_outcome.kind ||
+        room_outcome.message != fast_outcome.message) {
+      __builtin_trap();
+    }
     settings.fast_groups = false;
     Collect general;
     io::Outcome general_outcome =

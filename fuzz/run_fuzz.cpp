@@ -51,6 +51,7 @@ Run run_once(reformat::Flavor flavor, const reformat::RunOptions& options,
   flavor.format.fast_f74 = short_ways;
   flavor.format.fast_csv = short_ways;
   flavor.format.fast_data_lines = short_ways;
+  flavor.format.records_in_room = short_ways;
   std::istringstream in(answers);
   std::ostringstream out;
   std::ostringstream err;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,7 +133,7 @@ inline char* put_f04_field(float value, char* p) {
   // A sign goes in front unless the value rounds to zero: the minus is
   // stored either way and kept only then.
   *p = '-';
-  p += value < 0.0f && units != 0 ? 1 : 0;
+  p += (std::bit_cast<std::uint32_t>(value) >> 31) & (units != 0 ? 1u : 0u);
   const std::uint32_t whole = units / 10000;
   const WholeText& text = k_whole_texts[whole];
   std::memcpy(p, text.text.data(), text.text.size());

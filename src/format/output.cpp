@@ -48,8 +48,8 @@ io::Outcome write_with_format(RecordSink& sink, int unit,
                               std::span<const Value> values,
                               const Settings& settings) {
   RecordLease lease;
-  OutputSide side(sink, unit, lease.record(),
-                  settings.limits.max_record_length);
+  OutputSide side(sink, unit, lease.record(), settings.limits.max_record_length,
+                  settings.records_in_room);
   Walk walk(list, side, false, settings.limits);
   side.set_walk(&walk);
   FieldWriter writer(side, walk, settings.fast_f74);

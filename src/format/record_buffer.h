@@ -17,19 +17,28 @@
 
 namespace format {
 
-// The record side of a formatted write. The record is the first length_
-// characters of a buffer that is reused across the records of a statement
-// and across statements; the buffer never shrinks, and what it gains is not
-// cleared, since every character of a record is written before it counts.
+// The record side of a formatted write. The record is built in place where
+// the sink keeps its records, when the sink has such room and in_room
+// allows; otherwise it is the first length_ characters of a buffer that is
+// reused across the records of a statement and across statements and
+// handed to the sink when it ends. Neither shrinks, and what they gain is
+// not cleared, since every character of a record is written before it
+// counts.
 class OutputSide : public WalkSide {
  public:
-  // Characters the buffer keeps past any room it gives, for the word-wide
+  // Characters the room keeps past any room it gives, for the word-wide
   // stores of the plain passes.
   static constexpr std::int64_t k_spare = 8;
 
   OutputSide(RecordSink& sink, int unit, std::string& buffer,
-             std::int64_t max_length)
-      : sink_(sink), unit_(unit), buffer_(buffer), max_length_(max_length) {}
+             std::int64_t max_length, bool in_room = false)
+      : sink_(sink), unit_(unit), buffer_(buffer), max_length_(max_length) {
+    try {
+      in_room_ = in_room && sink_.record_room(0, 0) != nullptr;
+    } catch (const std::bad_alloc&) {
+      in_room_ = false;
+    }
+  }
   void set_walk(const Walk* walk) { walk_ = walk; }
   std::int64_t max_length() const { return max_length_; }
 
@@ -42,9 +51,21 @@ class OutputSide : public WalkSide {
   bool literal(std::string_view text) override { return put(text); }
   bool end_record() override {
     bool keep_open = walk_ != nullptr && walk_->keep_open();
-    outcome_ = sink_.write_record(
-        std::string_view(buffer_.data(), static_cast<std::size_t>(length_)),
-        keep_open);
+    if (in_room_) {
+      // The sink's room holds the record and its line end.
+      if (!holds(length_)) {
+        fail(k_buffer_allocation);
+        return false;
+      }
+      outcome_ = sink_.end_record_in_room(static_cast<std::size_t>(length_),
+                                          keep_open);
+      data_ = nullptr;  // the room has moved on
+      room_ = 0;
+    } else {
+      outcome_ = sink_.write_record(
+          std::string_view(data_, static_cast<std::size_t>(length_)),
+          keep_open);
+    }
     length_ = 0;
     position_ = 0;
     return static_cast<bool>(outcome_);
@@ -65,7 +86,7 @@ class OutputSide : public WalkSide {
       return false;
     }
     fill_gap();
-    std::memcpy(buffer_.data() + position_, text.data(), text.size());
+    std::memcpy(data_ + position_, text.data(), text.size());
     position_ = end;
     length_ = std::max(length_, end);
     return true;
@@ -79,7 +100,7 @@ class OutputSide : public WalkSide {
     if (position_ < length_ || end > max_length_ || !holds(end)) {
       return nullptr;
     }
-    return buffer_.data() + position_;
+    return data_ + position_;
   }
   // The first used characters of the room are written: the gap before them
   // is filled and the position follows them.
@@ -94,24 +115,37 @@ class OutputSide : public WalkSide {
   io::Outcome& outcome() { return outcome_; }
 
  private:
-  // The buffer reaches size characters and the spare; false when memory
-  // runs out.
+  // The room reaches size characters and the spare, keeping the record's
+  // characters; false when memory runs out.
   bool holds(std::int64_t size) {
-    const auto wanted = static_cast<std::size_t>(size + k_spare);
-    if (buffer_.size() < wanted) {
-      try {
-        buffer_.resize(std::max(wanted, 2 * buffer_.size()));
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
+    const std::int64_t wanted = size + k_spare;
+    if (wanted <= room_) {
+      return true;
     }
+    const std::int64_t grown = std::max(wanted, 2 * room_);
+    try {
+      if (in_room_) {
+        data_ = sink_.record_room(static_cast<std::size_t>(grown),
+                                  static_cast<std::size_t>(length_));
+      } else {
+        if (buffer_.size() < static_cast<std::size_t>(grown)) {
+          buffer_.resize(static_cast<std::size_t>(grown));
+        }
+        data_ = buffer_.data();
+        room_ = static_cast<std::int64_t>(buffer_.size());
+        return true;
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    room_ = grown;
     return true;
   }
   // Blanks from the end of the record to the position, before a character
   // lands there.
   void fill_gap() {
     if (position_ > length_) {
-      std::memset(buffer_.data() + length_, ' ',
+      std::memset(data_ + length_, ' ',
                   static_cast<std::size_t>(position_ - length_));
     }
   }
@@ -121,6 +155,9 @@ class OutputSide : public WalkSide {
   std::string& buffer_;
   const Walk* walk_ = nullptr;
   std::int64_t max_length_;
+  bool in_room_ = false;
+  char* data_ = nullptr;   // the record's first character
+  std::int64_t room_ = 0;  // the characters from data_ on that may be used
   std::int64_t position_ = 0;
   std::int64_t length_ = 0;
   io::Outcome outcome_;

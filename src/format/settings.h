@@ -37,6 +37,10 @@ struct Settings {
   // by hand a word at a time where its fields are plain; off, every line
   // takes the internal read. The fields are the same either way.
   bool fast_data_lines = true;
+  // A record of a formatted write, and a row of the CSV file, is built
+  // where its unit holds its output; off, it is built apart and copied
+  // there. The bytes are the same either way.
+  bool records_in_room = true;
 };
 
 }  // namespace format

@@ -295,4 +295,18 @@ Outcome Runtime::write_record(int unit, std::string_view record,
   return connected->write_record(record, keep_open, settings_);
 }
 
+char* Runtime::record_room(int unit, std::size_t size, std::size_t kept) {
+  Unit* connected = unit == k_console_unit ? nullptr : find(unit);
+  return connected != nullptr ? connected->record_room(size, kept) : nullptr;
+}
+
+Outcome Runtime::end_record_in_room(int unit, std::size_t length,
+                                    bool keep_open) {
+  Unit* connected = unit == k_console_unit ? nullptr : find(unit);
+  if (connected == nullptr) {
+    return Outcome::failure(k_unit_not_connected, "WRITE", unit);
+  }
+  return connected->end_record_in_room(length, keep_open, settings_);
+}
+
 }  // namespace io

@@ -72,6 +72,15 @@ class Runtime {
   // the way.
   Outcome read_record(int unit, std::span<char> line, std::string& scratch);
   Outcome write_record(int unit, std::string_view record, bool keep_open);
+  // Room for a record built where a file unit holds its output, by a writer
+  // that would otherwise copy it there: size characters from the pointer
+  // on, of which the first kept are those the last call since the record's
+  // start gave. Null for the console or a unit not connected, whose records
+  // go by write_record. Throws std::bad_alloc when memory runs out.
+  char* record_room(int unit, std::size_t size, std::size_t kept);
+  // The record of length characters at the unit's room ends, as
+  // write_record would write the same characters.
+  Outcome end_record_in_room(int unit, std::size_t length, bool keep_open);
   // Nothing read when the unit is not connected.
   ReadFacts read_facts(int unit);
   // What the next console read asks for; later reads ask for text again.

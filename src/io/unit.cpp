@@ -82,19 +82,27 @@ bool append_line_bytes(std::string& record, const char* bytes, std::size_t size,
   return has_cr;
 }
 
-// Records seldom hold a CR: only those that do are copied byte by byte.
 void append_written_record(std::string& out, std::string_view record,
                            bool keep_open, const Settings& settings) {
-  if (settings.drop_cr_on_write &&
-      std::memchr(record.data(), '\r', record.size()) != nullptr) {
-    std::remove_copy(record.begin(), record.end(), std::back_inserter(out),
-                     '\r');
-  } else {
-    out.append(record);
+  const std::size_t start = out.size();
+  out.resize(start + record.size() + k_longest_line_end);
+  std::memcpy(out.data() + start, record.data(), record.size());
+  out.resize(start + end_written_record(out.data() + start, record.size(),
+                                        keep_open, settings));
+}
+
+// Records seldom hold a CR: only those that do are moved byte by byte.
+std::size_t end_written_record(char* at, std::size_t length, bool keep_open,
+                               const Settings& settings) {
+  if (settings.drop_cr_on_write && std::memchr(at, '\r', length) != nullptr) {
+    length = static_cast<std::size_t>(std::remove(at, at + length, '\r') - at);
   }
   if (!keep_open) {
-    out.append(line_end_text(settings.line_end));
+    const std::string_view line_end = line_end_text(settings.line_end);
+    std::memcpy(at + length, line_end.data(), line_end.size());
+    length += line_end.size();
   }
+  return length;
 }
 
 void fit_into(std::span<char> line, const char* text, std::size_t size) {
@@ -138,7 +146,7 @@ Outcome Unit::read_record(std::span<char> line, std::string& scratch,
                           int tab_size) {
   // The usual record: whole in the input held, with no byte below 0x0E
   // but its LF, or the CR and LF of a CR LF line end.
-  if (output_.empty() && !at_end_) {
+  if (output_size_ == 0 && !at_end_) {
     const char* begin = input_.data() + input_used_;
     const char* end = input_.data() + input_size_;
     const char* stop = find_control_byte(begin, end);
@@ -169,7 +177,7 @@ Outcome Unit::read_record(std::string& record, int tab_size) {
 
 Outcome Unit::take_record(std::string& record, int tab_size) {
   record.clear();
-  if (!output_.empty()) {
+  if (output_size_ != 0) {
     if (Outcome flushed = flush("READ"); !flushed) {
       return flushed;
     }
@@ -226,20 +234,47 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
   if (read_only_) {
     return Outcome::failure(k_not_open_for_write, "WRITE", number_);
   }
-  if (output_.empty()) {
-    drop_input();
-    output_offset_ = position_;
-  }
   Outcome held = guard_allocation("WRITE", number_, [&] {
-    append_written_record(output_, record, keep_open, settings);
+    char* room = record_room(record.size(), 0);
+    std::memcpy(room, record.data(), record.size());
     return Outcome::completed();
   });
   if (!held) {
     return held;
   }
-  position_ = output_offset_ + static_cast<std::int64_t>(output_.size());
+  return end_record_in_room(record.size(), keep_open, settings);
+}
+
+char* Unit::record_room(std::size_t size, std::size_t kept) {
+  output_.reserve(output_size_ + size + k_longest_line_end,
+                  output_size_ + kept);
+  return output_.data() + output_size_;
+}
+
+Outcome Unit::end_record_in_room(std::size_t length, bool keep_open,
+                                 const Settings& settings) {
+  if (read_only_) {
+    return Outcome::failure(k_not_open_for_write, "WRITE", number_);
+  }
+  start_output();
+  return output_added(end_written_record(output_.data() + output_size_, length,
+                                         keep_open, settings));
+}
+
+// The first output after reading, a rewind or a flush starts at the
+// position.
+void Unit::start_output() {
+  if (output_size_ == 0) {
+    drop_input();
+    output_offset_ = position_;
+  }
+}
+
+Outcome Unit::output_added(std::size_t size) {
+  output_size_ += size;
+  position_ = output_offset_ + static_cast<std::int64_t>(output_size_);
   at_end_ = false;
-  if (output_.size() >= k_block_size) {
+  if (output_size_ >= k_block_size) {
     return flush("WRITE");
   }
   return Outcome::completed();
@@ -251,20 +286,20 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
 // dropped: it is reported once, by the statement that met it.
 Outcome Unit::flush(std::string_view statement) {
   std::size_t done = 0;
-  while (done < output_.size()) {
+  while (done < output_size_) {
     const std::int64_t offset =
         output_offset_ + static_cast<std::int64_t>(done);
     const std::int64_t put = file::write(
-        fd_, output_.data() + done, output_.size() - done, file_offset(offset));
+        fd_, output_.data() + done, output_size_ - done, file_offset(offset));
     if (put <= 0) {
       const int error = put < 0 ? errno : EIO;
-      output_.clear();
+      output_size_ = 0;
       return Outcome::system_failure(error, statement, number_);
     }
     done += static_cast<std::size_t>(put);
   }
   output_offset_ += static_cast<std::int64_t>(done);
-  output_.clear();
+  output_size_ = 0;
   if (done > 0 && cut_on_write_) {
     cut_on_write_ = false;
     if (regular_ && file::cut(fd_, output_offset_) != 0) {

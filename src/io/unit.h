@@ -3,6 +3,7 @@
 // input held in blocks, output held until a block fills, positioning.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,20 +31,35 @@ bool append_line_bytes(std::string& record, const char* bytes, std::size_t size,
 void append_written_record(std::string& out, std::string_view record,
                            bool keep_open, const Settings& settings);
 
+// The longest line end a record is written with.
+inline constexpr std::size_t k_longest_line_end = 2;
+
+// The same bytes written in place: the record at `at` loses its CR bytes
+// where the flavour leaves them out, and the line end follows it unless it
+// is kept open. The room holds the record and k_longest_line_end bytes
+// more. Returns the bytes written.
+std::size_t end_written_record(char* at, std::size_t length, bool keep_open,
+                               const Settings& settings);
+
 // The first line.size() characters of text into line, blanks after them.
 void fit_into(std::span<char> line, const char* text, std::size_t size);
 
-// Storage for the input that a unit holds: it grows, keeping the bytes it
-// holds, and what it has not held yet is never cleared, so that a unit
-// that reads a small file costs no more than the file.
-class InputBlock {
+// Storage for the input or output that a unit holds: it grows, keeping the
+// bytes it holds, and what it has not held yet is never cleared, so that a
+// unit that reads a small file costs no more than the file, and a record
+// built in place is not cleared before it is written.
+class ByteBlock {
  public:
   char* data() { return bytes_.get(); }
+  std::size_t capacity() const { return capacity_; }
   // At least size bytes, the first kept of them as they were.
   void reserve(std::size_t size, std::size_t kept) {
     if (size <= capacity_) {
       return;
     }
+    // Twice the old size at least, so that growing by a record at a time
+    // copies each byte a few times only.
+    size = std::max(size, 2 * capacity_);
     std::unique_ptr<char[]> grown(new char[size]);
     if (kept > 0) {
       std::memcpy(grown.get(), bytes_.get(), kept);
@@ -79,6 +95,14 @@ class Unit {
   Outcome read_record(std::span<char> line, std::string& scratch, int tab_size);
   Outcome write_record(std::string_view record, bool keep_open,
                        const Settings& settings);
+  // Room for a record built where the unit holds its output: size bytes from
+  // the pointer on, of which the first kept are those given by the last call
+  // since the last record. The record counts only once it is ended.
+  char* record_room(std::size_t size, std::size_t kept);
+  // The record of length bytes at the room ends, as write_record would write
+  // the same bytes.
+  Outcome end_record_in_room(std::size_t length, bool keep_open,
+                             const Settings& settings);
   bool read_only() const { return read_only_; }
   const ReadFacts& facts() const { return facts_; }
   Outcome rewind();
@@ -88,6 +112,8 @@ class Unit {
  private:
   Outcome take_record(std::string& record, int tab_size);
   Outcome flush(std::string_view statement);
+  void start_output();
+  Outcome output_added(std::size_t size);
   bool fill_input(int& error);
   void drop_input();
   void mark_record_start(std::int64_t start) {
@@ -108,7 +134,7 @@ class Unit {
   // Input held: the first input_size_ bytes of input_, the bytes of the file
   // from input_offset_ on. input_ only grows, so that a block is read into
   // storage that is not cleared first.
-  InputBlock input_;
+  ByteBlock input_;
   std::size_t input_size_ = 0;
   std::size_t input_used_ = 0;
   std::int64_t input_offset_ = 0;
@@ -119,7 +145,10 @@ class Unit {
   ReadFacts facts_;
   bool at_end_ = false;  // the last read met the end of the file
 
-  std::string output_;
+  // Output held: the first output_size_ bytes of output_, for the file
+  // from output_offset_ on.
+  ByteBlock output_;
+  std::size_t output_size_ = 0;
   std::int64_t output_offset_ = 0;
   bool cut_on_write_ = true;
 };

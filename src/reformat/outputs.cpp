@@ -148,33 +148,91 @@ void append_csv_field(std::string_view text, std::string& row) {
   row += '"';
 }
 
+// Where a row of the CSV file is built: in the room where its unit holds
+// its output, or, with that off, in a buffer of its own that is then
+// written. Every character of a row is written before it counts.
+class CsvRow {
+ public:
+  CsvRow(io::Runtime& runtime, int unit, bool in_room)
+      : runtime_(runtime),
+        unit_(unit),
+        in_room_(in_room && runtime.record_room(unit, 0, 0) != nullptr) {}
+
+  // Room for size characters; the row starts there.
+  char* start(std::size_t size) {
+    size_ = size;
+    start_ = room(0);
+    return start_;
+  }
+  // The room grows by more characters; the row's characters before p stay,
+  // and p's place in it is returned.
+  char* grow(char* p, std::size_t more) {
+    const auto at = static_cast<std::size_t>(p - start_);
+    size_ += more;
+    start_ = room(at);
+    return start_ + at;
+  }
+  io::Outcome end(const char* p) {
+    const auto length = static_cast<std::size_t>(p - start_);
+    return in_room_ ? runtime_.end_record_in_room(unit_, length, false)
+                    : runtime_.write_record(
+                          unit_, std::string_view(start_, length), false);
+  }
+
+ private:
+  char* room(std::size_t kept) {
+    if (in_room_) {
+      return runtime_.record_room(unit_, size_, kept);
+    }
+    if (text_.size() < size_) {
+      text_.resize(size_);
+    }
+    return text_.data();
+  }
+
+  io::Runtime& runtime_;
+  int unit_;
+  bool in_room_;
+  std::string text_;
+  char* start_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // A value that the CSV's short way leaves to the general rule, written at
-// p in text, which grows to hold it and the short-way cells after it.
-char* put_general_cell(float value, char* p, std::string& text,
+// p in the row, which grows to hold it.
+char* put_general_cell(float value, char* p, CsvRow& row,
                        std::string& scratch) {
   scratch.clear();
   (void)format::append_fixed_field(value, 0, 4, 0, true, false, scratch);
-  const std::size_t at = static_cast<std::size_t>(p - text.data());
-  text.resize(text.size() + scratch.size());
-  std::memcpy(text.data() + at, scratch.data(), scratch.size());
-  return text.data() + at + scratch.size();
+  p = row.grow(p, scratch.size());
+  std::memcpy(p, scratch.data(), scratch.size());
+  return p + scratch.size();
 }
 
 // The cells of one row, each after its comma, from p on; returns the end.
 // A missing value is known by its bits, which no other value has.
 template <bool fast>
-char* put_csv_cells(const float* cells, int columns, char* p, std::string& text,
+char* put_csv_cells(const float* cells, int columns, char* p, CsvRow& row,
                     std::string& scratch) {
   const std::uint32_t missing_bits =
       std::bit_cast<std::uint32_t>(missing_value);
-  for (int k = 0; k < columns; ++k) {
-    const float value = cells[k];
-    *p++ = ',';
-    if (std::bit_cast<std::uint32_t>(value) == missing_bits) {
+  const auto is_missing = [&](int k) {
+    return std::bit_cast<std::uint32_t>(cells[k]) == missing_bits;
+  };
+  for (int k = 0; k < columns;) {
+    if (is_missing(k)) {
+      // A run of empty cells: their commas at once.
+      const int first = k;
+      while (++k < columns && is_missing(k)) {
+      }
+      std::memset(p, ',', static_cast<std::size_t>(k - first));
+      p += k - first;
       continue;
     }
+    const float value = cells[k++];
+    *p++ = ',';
     char* const end = fast ? format::put_f04_field(value, p) : nullptr;
-    p = end != nullptr ? end : put_general_cell(value, p, text, scratch);
+    p = end != nullptr ? end : put_general_cell(value, p, row, scratch);
   }
   return p;
 }
@@ -195,28 +253,23 @@ void write_csv_file(io::Runtime& runtime, const SeriesTable& table,
     append_csv_field(name, text);
   }
   require(runtime, runtime.write_record(k_csv_unit, text, false));
-  // A row is built at a cursor in a buffer that holds the longest row of
-  // short-way cells: the year, then a comma and up to
-  // k_f04_short_length characters a cell.
+  // A row is built at a cursor in room for the longest row of short-way
+  // cells: the year, then a comma and up to k_f04_short_length characters
+  // a cell.
   constexpr int k_year_room = 16;
-  text.assign(static_cast<std::size_t>(
-                  k_year_room + columns * (1 + format::k_f04_short_length)),
-              '\0');
+  const auto row_size = static_cast<std::size_t>(
+      k_year_room + columns * (1 + format::k_f04_short_length));
+  CsvRow row(runtime, k_csv_unit, settings.records_in_room);
   std::string scratch;
   const bool fast = settings.fast_csv;
   const int rows = written_rows(table);
   for (int r = 1; r <= rows; ++r) {
-    char* p = std::to_chars(text.data(), text.data() + k_year_room,
-                            table.table_first_year + r - 1)
-                  .ptr;
+    char* p = row.start(row_size);
+    p = std::to_chars(p, p + k_year_room, table.table_first_year + r - 1).ptr;
     const float* cells = source.row(r);
-    p = fast ? put_csv_cells<true>(cells, columns, p, text, scratch)
-             : put_csv_cells<false>(cells, columns, p, text, scratch);
-    require(runtime, runtime.write_record(
-                         k_csv_unit,
-                         std::string_view(text.data(), static_cast<std::size_t>(
-                                                           p - text.data())),
-                         false));
+    p = fast ? put_csv_cells<true>(cells, columns, p, row, scratch)
+             : put_csv_cells<false>(cells, columns, p, row, scratch);
+    require(runtime, row.end(p));
   }
   require(runtime, runtime.close_unit(k_csv_unit));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -377,12 +378,25 @@ struct WriteCase {
   std::string records;  // each record then "\n", or "$" when kept open
 };
 
+// The records of a write, built apart and handed over; built in the
+// sink's room, where it has one, they must be the same, and end the same.
 std::string write_records(const char* format, const std::vector<Value>& values,
                           io::Outcome& outcome, const Settings& settings = {}) {
   FormatList list;
   EXPECT_EQ("", translate_format(format, list));
   testing::TextSink sink;
   outcome = write_with_format(sink, 19, list, values, settings);
+  testing::RoomSink room;
+  const io::Outcome in_room =
+      write_with_format(room, 19, list, values, settings);
+  EXPECT_EQ(sink.text, room.text) << "built in the sink's room";
+  EXPECT_EQ(outcome.kind, in_room.kind);
+  EXPECT_EQ(outcome.message, in_room.message);
+  if (!settings.records_in_room) {
+    EXPECT_EQ(0, room.records_in_room);
+  } else if (!sink.text.empty()) {
+    EXPECT_LT(0, room.records_in_room);
+  }
   return sink.text;
 }
 

@@ -41,4 +41,26 @@ class TextSink : public RecordSink {
   std::string text;
 };
 
+// The same, with room for each record where the sink keeps it: the room
+// grows to exactly what is asked, keeping only the characters it must, and
+// fills the rest with '#', so a character that a write leaves unwritten or
+// expects to survive a growth shows in the text.
+class RoomSink : public TextSink {
+ public:
+  char* record_room(std::size_t size, std::size_t kept) override {
+    std::string grown(size, '#');
+    grown.replace(0, kept, room_, 0, kept);
+    room_ = std::move(grown);
+    return room_.data();
+  }
+  io::Outcome end_record_in_room(std::size_t length, bool keep_open) override {
+    ++records_in_room;
+    return write_record(std::string_view(room_.data(), length), keep_open);
+  }
+  int records_in_room = 0;
+
+ private:
+  std::string room_;
+};
+
 }  // namespace format::testing
