@@ -146,12 +146,12 @@ Outcome Unit::read_record(std::span<char> line, std::string& scratch,
                           int tab_size) {
   // The usual record: whole in the input held, with no byte below 0x0E
   // but its LF, or the CR and LF of a CR LF line end.
-  if (output_size_ == 0 && !at_end_) {
+  if (output_size_ == 0 && !at_end_ && input_used_ < input_size_) {
     const char* begin = input_.data() + input_used_;
     const char* end = input_.data() + input_size_;
     const char* stop = find_control_byte(begin, end);
     const bool is_lf = stop < end && *stop == '\n';
-    const bool is_cr_lf = stop + 1 < end && stop[0] == '\r' && stop[1] == '\n';
+    const bool is_cr_lf = end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n';
     if (is_lf || is_cr_lf) {
       const auto text = static_cast<std::size_t>(stop - begin);
       fit_into(line, begin, text);
@@ -256,9 +256,10 @@ Outcome Unit::end_record_in_room(std::size_t length, bool keep_open,
   if (read_only_) {
     return Outcome::failure(k_not_open_for_write, "WRITE", number_);
   }
+  // The room asked for already holds the record and its line end.
+  char* record = record_room(length, length);
   start_output();
-  return output_added(end_written_record(output_.data() + output_size_, length,
-                                         keep_open, settings));
+  return output_added(end_written_record(record, length, keep_open, settings));
 }
 
 // The first output after reading, a rewind or a flush starts at the

@@ -53,48 +53,39 @@ constexpr std::uint64_t every_byte(std::uint8_t byte) {
   return 0x0101010101010101u * byte;
 }
 
-// Digits and blanks in any order, or blanks only, read a word at a time:
-// nearly every field of a data line. False for anything else (a sign, a
-// tab, any other character), which read_plain_integer then takes; where
-// both read a field they agree.
+// Blanks only, or blanks and then digits, read a word at a time: nearly
+// every field of a data line. False for anything else (a sign, a blank
+// after a digit, a tab, any other character), which read_plain_integer
+// then takes; where both read a field they agree.
 template <int width>
 bool read_digits_field(const char* field, std::int32_t& value) {
   static_assert(width == 4 || width == 6);
   constexpr std::uint64_t k_mask = (std::uint64_t{1} << (8 * width)) - 1;
-  constexpr std::uint64_t k_low7 = every_byte(0x7f);
-  const std::uint64_t bytes = load_bytes(field) & k_mask;
-  // A blank is 0x20, a digit 0x30 to 0x39: with 0x10 added a blank reads
-  // as "0". The bytes that lack 0x10 must then be blanks.
-  const std::uint64_t lacks_0x10 = ~bytes & every_byte(0x10) & k_mask;
+  const std::uint64_t bytes = load_bytes(field);
+  const std::uint64_t not_blank = (bytes ^ every_byte(' ')) & k_mask;
+  if (not_blank == 0) {
+    value = 0;
+    return true;
+  }
+  // The field's characters go to the top of the word, behind as many "0"s
+  // as it has blanks in front and the word has bytes beyond it: eight
+  // characters that must all be digits.
+  const int blanks = std::countr_zero(not_blank) / 8;
   const std::uint64_t digits =
-      (bytes | lacks_0x10) ^ (every_byte('0') & k_mask);
-  const std::uint64_t is_no_digit =
-      (((digits & k_low7) + every_byte(0x76)) | digits) & every_byte(0x80);
-  const std::uint64_t blanks = (lacks_0x10 >> 4) * 0xff;
-  if ((is_no_digit | (blanks & bytes & every_byte(0x0f))) != 0) {
+      (bytes << (64 - 8 * width)) | (every_byte('0') >> (8 * (width - blanks)));
+  // Below '0' the subtraction sets a byte's top bit, above '9' (or from
+  // 0x80 on) the addition does; a carry or borrow between bytes only comes
+  // from a byte that is flagged itself.
+  if ((((digits - every_byte('0')) | (digits + every_byte(0x46))) &
+       every_byte(0x80)) != 0) {
     return false;
   }
-  // Blanks before the first digit read as leading zeros. A blank after one
-  // is skipped: the characters before it move up by one, and a zero goes in
-  // front.
-  std::uint64_t digits_closed = digits;
-  const std::uint64_t later_blanks = blanks & (blanks + 1);
-  for (std::uint64_t blank = later_blanks & every_byte(0x80); blank != 0;
-       blank &= blank - 1) {
-    const std::uint64_t first_byte_bit = (blank & (~blank + 1)) >> 7;
-    const std::uint64_t before = first_byte_bit - 1;  // the bytes before it
-    digits_closed = (digits_closed & ~(before | first_byte_bit * 0xff)) |
-                    ((digits_closed & before) << 8);
-  }
-  // Pairs of digits, then the pairs together.
-  const std::uint64_t pairs =
-      (digits_closed * 10 + (digits_closed >> 8)) & 0x00ff00ff00ff00ffu;
-  if constexpr (width == 4) {
-    value = static_cast<std::int32_t>((pairs & 0xff) * 100 + (pairs >> 16));
-  } else {
-    value = static_cast<std::int32_t>(
-        (pairs & 0xff) * 10000 + ((pairs >> 16) & 0xff) * 100 + (pairs >> 32));
-  }
+  // Eight digits, the first in the lowest byte: pairs, then fours, then
+  // the whole.
+  std::uint64_t v = digits - every_byte('0');
+  v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffu;
+  v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffu;
+  value = static_cast<std::int32_t>((v & 0xffff) * 10000 + (v >> 32));
   return true;
 }
 

@@ -59,7 +59,8 @@ TEST(PlainLine, Lines) {
 // characters close to them in the code table, in a value field and, cut
 // to four, as the year.
 TEST(PlainLine, EveryFieldFromCharactersNearDigits) {
-  const char alphabet[] = {' ', '0', '9', '-', '+', '\t', ')', '\xb9'};
+  const char alphabet[] = {' ',  '0', '9', '-',    '+',
+                           '\t', '/', ':', '\xb9', '\xba'};
   constexpr int k_letters = sizeof alphabet;
   const std::string base =
       "abcdefgh1950     1     2     3     4     5     6     7     8     9    "
