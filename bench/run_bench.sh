@@ -188,6 +188,18 @@ command_row() {
 command_row "archive LF" 20 "--read-twice $work/archive.raw" "$work/archive.raw"
 command_row "archive CR LF" 20 "--read-twice $work/archive_crlf.raw" "$work/archive_crlf.raw"
 command_row "big1 CR LF" 1 "--read-twice $work/big1_crlf.dat" "$work/big1_crlf.dat"
+# The same files with --csv, against a floor that reads the input twice and
+# writes the bytes of both outputs: their instructions are the figure to
+# hold (at most 1.25 times the run without --csv, the rows above).
+csv_floor() {
+  local input=$1 stem=${1%.*}
+  rm -f "${stem}_col" "$stem.csv"
+  (cd "$work" && "$program" --csv "$input" >/dev/null)
+  echo "--run-over-files $input $input.floor_col $(wc -c <"${stem}_col")" \
+    "$input.floor_csv $(wc -c <"$stem.csv")"
+}
+command_row "archive LF --csv" 20 "$(csv_floor "$work/archive.raw")" --csv "$work/archive.raw"
+command_row "big1 CR LF --csv" 1 "$(csv_floor "$work/big1_crlf.dat")" --csv "$work/big1_crlf.dat"
 # The reading by line against the classic one, on the same files: its
 # instructions are the figure to hold (at most 1.1 times the classic).
 # (archive LF above is the classic run of the same file.)

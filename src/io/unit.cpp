@@ -86,7 +86,7 @@ void append_written_record(std::string& out, std::string_view record,
                            bool keep_open, const Settings& settings) {
   const std::size_t start = out.size();
   out.resize(start + record.size() + k_longest_line_end);
-  std::memcpy(out.data() + start, record.data(), record.size());
+  std::copy_n(record.data(), record.size(), out.data() + start);
   out.resize(start + end_written_record(out.data() + start, record.size(),
                                         keep_open, settings));
 }
@@ -236,7 +236,7 @@ Outcome Unit::write_record(std::string_view record, bool keep_open,
   }
   Outcome held = guard_allocation("WRITE", number_, [&] {
     char* room = record_room(record.size(), 0);
-    std::memcpy(room, record.data(), record.size());
+    std::copy_n(record.data(), record.size(), room);
     return Outcome::completed();
   });
   if (!held) {
