@@ -153,43 +153,41 @@ void SeriesPlacer::place(SeriesTable& table, int column,
 }
 
 void SeriesPlacer::flush(SeriesTable& table) {
-  // Rows where every staged series has a value go without a check; the
-  // few rows at the ends check each series.
-  int first = k_table_rows + 1;
-  int last = 0;
-  int all_from = 1;
-  int all_to = k_table_rows;
+  // The staged series start and end at no more than 2 * k_block rows;
+  // between two of them the same series have values, and their rows go
+  // without a check, a row at a time.
+  std::array<int, 2 * k_block> bounds{};
+  std::size_t bound_count = 0;
   for (int s = 0; s < staged_count_; ++s) {
     const Staged& series = staged_[static_cast<std::size_t>(s)];
-    const int series_last = series.first_row + series.rows - 1;
-    first = std::min(first, series.first_row);
-    last = std::max(last, series_last);
-    all_from = std::max(all_from, series.first_row);
-    all_to = std::min(all_to, series_last);
+    bounds[bound_count++] = series.first_row;
+    bounds[bound_count++] = series.first_row + series.rows;
   }
-  // Where series s puts row r: columns[s], from sources[s][r - first_row].
-  std::array<const float*, k_block> sources{};
+  std::sort(bounds.begin(), bounds.begin() + bound_count);
+  // Where the active series k puts row r: columns[k], from
+  // values_[starts[k] + r].
+  std::array<std::ptrdiff_t, k_block> starts{};
   std::array<std::size_t, k_block> columns{};
-  for (int s = 0; s < staged_count_; ++s) {
-    const Staged& series = staged_[static_cast<std::size_t>(s)];
-    sources[static_cast<std::size_t>(s)] =
-        values_.get() + static_cast<std::size_t>(s) * k_table_rows;
-    columns[static_cast<std::size_t>(s)] =
-        static_cast<std::size_t>(series.column - 1);
-  }
-  const auto count = static_cast<std::size_t>(staged_count_);
-  for (int r = first; r <= last; ++r) {
-    float* cells = &table.value_table.at(r, 1);
-    if (r >= all_from && r <= all_to) {
-      for (std::size_t s = 0; s < count; ++s) {
-        cells[columns[s]] = sources[s][r - staged_[s].first_row];
-      }
+  const float* values = values_.get();
+  for (std::size_t b = 0; b + 1 < bound_count; ++b) {
+    const int from = bounds[b];
+    const int to = bounds[b + 1];
+    if (from == to) {
       continue;
     }
-    for (std::size_t s = 0; s < count; ++s) {
-      const Staged& series = staged_[s];
-      if (r >= series.first_row && r < series.first_row + series.rows) {
-        cells[columns[s]] = sources[s][r - series.first_row];
+    std::size_t active = 0;
+    for (int s = 0; s < staged_count_; ++s) {
+      const Staged& series = staged_[static_cast<std::size_t>(s)];
+      if (series.first_row <= from && from < series.first_row + series.rows) {
+        starts[active] = std::ptrdiff_t{s} * k_table_rows - series.first_row;
+        columns[active] = static_cast<std::size_t>(series.column - 1);
+        ++active;
+      }
+    }
+    for (int r = from; r < to; ++r) {
+      float* cells = &table.value_table.at(r, 1);
+      for (std::size_t k = 0; k < active; ++k) {
+        cells[columns[k]] = values[starts[k] + r];
       }
     }
   }

@@ -135,14 +135,15 @@ TEST(SeriesTable, FillsWhereUsed) {
 
 // Placing a block at a time leaves the table that placing one series at a
 // time leaves: full blocks, the last part block, series that start before
-// the table or run past it, empty ones, and columns outside it.
+// the table or run past it, empty ones, columns outside it, and two series
+// of one block in one column, where the later one's values stay.
 TEST(SeriesTable, PlacingInBlocksAsOneAtATime) {
   auto one_by_one = std::make_unique<SeriesTable>(TableFill::everything);
   auto in_blocks = std::make_unique<SeriesTable>(TableFill::everything);
   SeriesPlacer placer;
   const int columns[] = {0, 1001, 1000};
   for (int k = 1; k <= 40; ++k) {
-    const int column = k <= 3 ? columns[k - 1] : k;
+    const int column = k <= 3 ? columns[k - 1] : k == 21 ? 20 : k;
     const int first_year = 1900 + 37 * (k % 7) - 300 * (k % 5 == 0);
     const int count = k % 11 == 0 ? 0 : 100 * k + 6000 * (k % 13 == 0);
     const SeriesBuffer buffer =
