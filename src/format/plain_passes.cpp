@@ -72,59 +72,43 @@ bool PlainPasses::is_one_field_of_reals(const PlainGroup& group) const {
 
 // Up to passes passes, until a value that is not real; returns the passes
 // written. The moves are blanks stored a word at a time: before each field,
-// and after it for the moves that end the pass. What the loop reads of the
-// group is copied first: the record's characters may alias anything.
+// and after it for the moves that end the pass. One loop for each way of
+// writing the field and each kind of pass, with what it reads of the group
+// copied first: the record's characters may alias anything.
 std::int32_t PlainPasses::put_real_passes(const PlainGroup& group,
                                           std::int32_t passes,
                                           const Value* values, char* room) {
   const FormatItem& item =
       list_.items[static_cast<std::size_t>(group.fields.front().item)];
-  const std::int64_t offset = group.fields.front().offset;
-  const std::int64_t stride = group.pass_length + group.tail_length;
-  if (fast_f74_ && is_plain_f74(item.width, item.digits, walk_)) {
-    if (group.tail_length > 0) {
-      return put_f74_passes<true>(item, passes, values, room, offset, stride);
-    }
-    return put_f74_passes<false>(item, passes, values, room, offset, stride);
+  const Passes at{room, group.fields.front().offset,
+                  group.pass_length + group.tail_length};
+  const bool is_f74 = fast_f74_ && is_plain_f74(item.width, item.digits, walk_);
+  if (group.tail_length > 0) {
+    return is_f74 ? put_passes<true, true>(item, passes, values, at)
+                  : put_passes<false, true>(item, passes, values, at);
   }
-  const std::int64_t width = item.width;
-  const bool has_tail = group.tail_length > 0;
-  char* start = room;
-  for (std::int32_t pass = 0; pass < passes; ++pass, start += stride) {
-    const Value& value = values[pass];
-    if (value.kind != ItemKind::real) {
-      return pass;
-    }
-    std::memcpy(start, k_blanks, sizeof k_blanks);
-    char* field = start + offset;
-    put_field(item, value, field);
-    if (has_tail) {
-      std::memcpy(field + width, k_blanks, sizeof k_blanks);
-    }
-  }
-  return passes;
+  return is_f74 ? put_passes<true, false>(item, passes, values, at)
+                : put_passes<false, false>(item, passes, values, at);
 }
 
-// The same passes for F7.4 by its short way.
-template <bool has_tail>
-std::int32_t PlainPasses::put_f74_passes(const FormatItem& item,
-                                         std::int32_t passes,
-                                         const Value* values, char* room,
-                                         std::int64_t offset,
-                                         std::int64_t stride) {
-  char* start = room;
-  for (std::int32_t pass = 0; pass < passes; ++pass, start += stride) {
+template <bool is_f74, bool has_tail>
+std::int32_t PlainPasses::put_passes(const FormatItem& item,
+                                     std::int32_t passes, const Value* values,
+                                     const Passes& at) {
+  const std::int64_t width = is_f74 ? 7 : item.width;
+  char* start = at.room;
+  for (std::int32_t pass = 0; pass < passes; ++pass, start += at.stride) {
     const Value& value = values[pass];
     if (value.kind != ItemKind::real) {
       return pass;
     }
     std::memcpy(start, k_blanks, sizeof k_blanks);
-    char* field = start + offset;
-    if (!put_f74_field(value.real, field)) {
+    char* field = start + at.offset;
+    if (!(is_f74 && put_f74_field(value.real, field))) {
       put_field(item, value, field);
     }
     if constexpr (has_tail) {
-      std::memcpy(field + 7, k_blanks, sizeof k_blanks);
+      std::memcpy(field + width, k_blanks, sizeof k_blanks);
     }
   }
   return passes;

@@ -32,10 +32,16 @@ class PlainPasses {
   bool is_one_field_of_reals(const PlainGroup& group) const;
   std::int32_t put_real_passes(const PlainGroup& group, std::int32_t passes,
                                const Value* values, char* room);
-  template <bool has_tail>
-  std::int32_t put_f74_passes(const FormatItem& item, std::int32_t passes,
-                              const Value* values, char* room,
-                              std::int64_t offset, std::int64_t stride);
+  // Where the passes go: from room on, a pass every stride characters, its
+  // field offset characters in.
+  struct Passes {
+    char* room;
+    std::int64_t offset;
+    std::int64_t stride;
+  };
+  template <bool is_f74, bool has_tail>
+  std::int32_t put_passes(const FormatItem& item, std::int32_t passes,
+                          const Value* values, const Passes& at);
   std::int32_t suiting_passes(const PlainGroup& group, std::int32_t passes,
                               std::span<const Value> values) const;
   void put_literals(const std::vector<PlainPlace>& literals, char* start);
