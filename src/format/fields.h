@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +39,14 @@ inline constexpr char k_digit_pairs[] =
 inline char* put_pair(char* p, std::uint32_t pair) {
   std::memcpy(p, k_digit_pairs + 2 * pair, 2);
   return p + 2;
+}
+
+// The bits of a single-precision value (std::bit_cast, which not every
+// library this builds with has).
+inline std::uint32_t float_bits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
 // "0000" to "9999": the four decimals of a fixed field in one step.
@@ -133,7 +140,7 @@ inline char* put_f04_field(float value, char* p) {
   // A sign goes in front unless the value rounds to zero: the minus is
   // stored either way and kept only then.
   *p = '-';
-  p += (std::bit_cast<std::uint32_t>(value) >> 31) & (units != 0 ? 1u : 0u);
+  p += (float_bits(value) >> 31) & (units != 0 ? 1u : 0u);
   const std::uint32_t whole = units / 10000;
   const WholeText& text = k_whole_texts[whole];
   std::memcpy(p, text.text.data(), text.text.size());

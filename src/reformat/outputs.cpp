@@ -1,7 +1,6 @@
 #include "reformat/outputs.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -214,10 +213,9 @@ char* put_general_cell(float value, char* p, CsvRow& row,
 template <bool fast>
 char* put_csv_cells(const float* cells, int columns, char* p, CsvRow& row,
                     std::string& scratch) {
-  const std::uint32_t missing_bits =
-      std::bit_cast<std::uint32_t>(missing_value);
+  const std::uint32_t missing_bits = format::float_bits(missing_value);
   const auto is_missing = [&](int k) {
-    return std::bit_cast<std::uint32_t>(cells[k]) == missing_bits;
+    return format::float_bits(cells[k]) == missing_bits;
   };
   for (int k = 0; k < columns;) {
     if (is_missing(k)) {
