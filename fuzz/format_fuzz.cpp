@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/format/record_fixtures.h"
 #include "format/fields.h"
 #include "format/input.h"
 #include "format/list_input.h"
@@ -81,23 +82,8 @@ class Collect : public format::RecordSink {
   }
 };
 
-// The same, with room for each record where the sink keeps it, grown to
-// exactly what is asked and filled with '#' past what it must keep.
-class RoomCollect : public Collect {
- public:
-  char* record_room(std::size_t size, std::size_t kept) override {
-    std::string grown(size, '#');
-    grown.replace(0, kept, room_, 0, kept);
-    room_ = std::move(grown);
-    return room_.data();
-  }
-  io::Outcome end_record_in_room(std::size_t size, bool keep_open) override {
-    return write_record(std::string_view(room_.data(), size), keep_open);
-  }
-
- private:
-  std::string room_;
-};
+// The same, with room for each record where the sink keeps it.
+using RoomCollect = format::testing::WithRoom<Collect>;
 
 // The variables a statement fills, one of each kind in turn.
 struct Variables {

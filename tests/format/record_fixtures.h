@@ -41,11 +41,12 @@ class TextSink : public RecordSink {
   std::string text;
 };
 
-// The same, with room for each record where the sink keeps it: the room
-// grows to exactly what is asked, keeping only the characters it must, and
-// fills the rest with '#', so a character that a write leaves unwritten or
-// expects to survive a growth shows in the text.
-class RoomSink : public TextSink {
+// A sink given room for each record where it keeps it: the room grows to
+// exactly what is asked, keeping only the characters it must, and fills
+// the rest with '#', so a character that a write leaves unwritten or
+// expects to survive a growth shows in the records.
+template <typename Sink>
+class WithRoom : public Sink {
  public:
   char* record_room(std::size_t size, std::size_t kept) override {
     std::string grown(size, '#');
@@ -53,14 +54,16 @@ class RoomSink : public TextSink {
     room_ = std::move(grown);
     return room_.data();
   }
-  io::Outcome end_record_in_room(std::size_t length, bool keep_open) override {
+  io::Outcome end_record_in_room(std::size_t size, bool keep_open) override {
     ++records_in_room;
-    return write_record(std::string_view(room_.data(), length), keep_open);
+    return this->write_record(std::string_view(room_.data(), size), keep_open);
   }
   int records_in_room = 0;
 
  private:
   std::string room_;
 };
+
+using RoomSink = WithRoom<TextSink>;
 
 }  // namespace format::testing
